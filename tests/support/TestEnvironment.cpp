@@ -1,0 +1,65 @@
+#include "tests/support/TestEnvironment.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <cstdlib>
+#include <memory>
+
+namespace testenv {
+namespace {
+std::unique_ptr<QTemporaryDir>& holder()
+{
+    static std::unique_ptr<QTemporaryDir> dir;
+    return dir;
+}
+} // namespace
+
+void prepareProcess()
+{
+    if (holder())
+        return;
+    holder() = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/kestrane-test-XXXXXX"));
+    const QByteArray root = holder()->path().toUtf8();
+    QDir(holder()->path()).mkpath(QStringLiteral("config"));
+    QDir(holder()->path()).mkpath(QStringLiteral("data"));
+    QDir(holder()->path()).mkpath(QStringLiteral("cache"));
+    QDir(holder()->path()).mkpath(QStringLiteral("runtime"));
+    QFile::setPermissions(holder()->path() + QStringLiteral("/runtime"),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    setenv("HOME", root.constData(), 1);
+    setenv("XDG_CONFIG_HOME", (root + "/config").constData(), 1);
+    setenv("XDG_DATA_HOME", (root + "/data").constData(), 1);
+    setenv("XDG_CACHE_HOME", (root + "/cache").constData(), 1);
+    setenv("XDG_RUNTIME_DIR", (root + "/runtime").constData(), 1);
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    setenv("QT_FONT_DPI", "96", 1);
+    setenv("QT_ENABLE_HIGHDPI_SCALING", "0", 1);
+    setenv("FONTCONFIG_FILE", PROJECT_SOURCE_DIR "/platform/resources/fonts.conf", 1);
+    setenv("QTWEBENGINE_CHROMIUM_FLAGS", "--no-sandbox --disable-gpu --disable-background-networking", 1);
+    setenv("LC_ALL", "en_US.UTF-8", 1);
+    setenv("LANG", "en_US.UTF-8", 1);
+    setenv("TZ", "UTC", 1);
+}
+
+QString tempDir()
+{
+    prepareProcess();
+    return holder()->path();
+}
+
+QString makeTempSubdir(const QString& name)
+{
+    QDir root(tempDir());
+    QString candidate = name;
+    for (int i = 1; root.exists(candidate); ++i)
+        candidate = name + QString::number(i);
+    root.mkpath(candidate);
+    return root.filePath(candidate);
+}
+
+QString sourceDir() { return QStringLiteral(PROJECT_SOURCE_DIR); }
+QString binaryDir() { return QStringLiteral(PROJECT_BINARY_DIR); }
+
+} // namespace testenv
