@@ -1,0 +1,1185 @@
+#include "platform/forms/Form.h"
+
+#include "platform/forms/Controls.h"
+#include "platform/forms/FormPrivate.h"
+#include "platform/forms/Internal.h"
+#include "platform/forms/Menu.h"
+#include "platform/forms/Screen.h"
+#include "platform/forms/Testing.h"
+#include "platform/runtime/Errors.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QCursor>
+#include <QEventLoop>
+#include <QGuiApplication>
+#include <QIcon>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPainter>
+#include <QPixmap>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QScreen>
+#include <QTimer>
+#include <QWindow>
+
+#include <algorithm>
+#include <cmath>
+
+namespace platform::forms {
+
+using platform::runtime::raiseError;
+using platform::runtime::RuntimeError;
+
+QObject* makeControlEventFilter(Control* control, QObject* parent);
+
+namespace {
+std::vector<Form*>& formList()
+{
+    static std::vector<Form*> forms;
+    return forms;
+}
+Form* g_activeForm = nullptr;
+
+std::function<void(int32_t, const QString&)>& unhandledHandler()
+{
+    static std::function<void(int32_t, const QString&)> h;
+    return h;
+}
+} // namespace
+
+std::vector<Form*> allForms() { return formList(); }
+
+Form* activeFormOfProgram() { return g_activeForm; }
+
+void setUnhandledErrorHandler(std::function<void(int32_t number, const QString& description)> handler)
+{
+    unhandledHandler() = std::move(handler);
+}
+
+void reportUnhandledError(std::exception_ptr error)
+{
+    const RuntimeError e = platform::runtime::toRuntimeError(error);
+    if (unhandledHandler())
+        unhandledHandler()(e.number(), e.description());
+    else
+        qWarning("Run-time error '%d': %s", e.number(), qPrintable(e.description()));
+}
+
+namespace internal {
+
+void guarded(const std::function<void()>& f)
+{
+    try {
+        f();
+    } catch (...) {
+        reportUnhandledError(std::current_exception());
+    }
+}
+
+} // namespace internal
+
+// ---------------------------------------------------------------------------------------------
+// the window
+
+class ClientArea : public QWidget {
+public:
+    ClientArea(Form* form, QWidget* parent) : QWidget(parent), m_form(form)
+    {
+        setObjectName(QStringLiteral("client"));
+        setAutoFillBackground(true);
+    }
+    Form* m_form;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        if (m_form)
+            FormPrivate::paint(*m_form);
+    }
+};
+
+class FormWindow : public QWidget {
+public:
+    explicit FormWindow(Form* form) : QWidget(nullptr), m_form(form)
+    {
+        client = new ClientArea(form, this);
+        setFocusPolicy(Qt::StrongFocus);
+    }
+
+    void layoutClient()
+    {
+        int mbh = 0;
+        if (menuBar) {
+            bool any = false;
+            for (QAction* a : menuBar->actions())
+                any = any || a->isVisible();
+            if (any) {
+                mbh = menuBar->heightForWidth(width());
+                if (mbh <= 0)
+                    mbh = menuBar->sizeHint().height();
+            }
+            menuBar->setGeometry(0, 0, width(), mbh);
+            menuBar->setVisible(mbh > 0);
+        }
+        client->setGeometry(0, mbh, width(), std::max(0, height() - mbh));
+    }
+
+    Form* m_form;
+    QPointer<QMenuBar> menuBar;
+    ClientArea* client;
+    QSize lastFiredSize{-1, -1};
+    int lastFiredState = -1;
+
+protected:
+    bool event(QEvent* e) override
+    {
+        if (m_form) {
+            if (e->type() == QEvent::WindowActivate)
+                FormPrivate::activated(*m_form, true);
+            else if (e->type() == QEvent::WindowDeactivate)
+                FormPrivate::activated(*m_form, false);
+        }
+        return QWidget::event(e);
+    }
+    void closeEvent(QCloseEvent* e) override
+    {
+        if (!m_form) {
+            e->accept();
+            return;
+        }
+        bool accepted = false;
+        FormPrivate::closeRequested(*m_form, vbFormControlMenu, accepted);
+        // Unload destroys the window itself; a cancelled close keeps it.
+        e->ignore();
+    }
+    void resizeEvent(QResizeEvent* e) override
+    {
+        layoutClient();
+        QWidget::resizeEvent(e);
+        if (m_form)
+            FormPrivate::fireResizeIfChanged(*m_form);
+    }
+    void changeEvent(QEvent* e) override
+    {
+        QWidget::changeEvent(e);
+        if (m_form && e->type() == QEvent::WindowStateChange)
+            FormPrivate::fireResizeIfChanged(*m_form);
+    }
+    void keyPressEvent(QKeyEvent* e) override
+    {
+        QWidget* focus = QApplication::focusWidget();
+        if (m_form && (!focus || focus == this || focus == client)) {
+            if (FormPrivate::keyPress(*m_form, nullptr, e))
+                return;
+        }
+        QWidget::keyPressEvent(e);
+    }
+    void keyReleaseEvent(QKeyEvent* e) override
+    {
+        QWidget* focus = QApplication::focusWidget();
+        if (m_form && (!focus || focus == this || focus == client)) {
+            if (FormPrivate::keyRelease(*m_form, nullptr, e))
+                return;
+        }
+        QWidget::keyReleaseEvent(e);
+    }
+};
+
+// ---------------------------------------------------------------------------------------------
+// FormPrivate
+
+static FormWindow* win(const Form& f) { return f.impl().window.data(); }
+
+QWidget* internal::window(const Form& form) { return win(form); }
+
+bool FormPrivate::isKeyTarget(const Control& c, QObject* obj)
+{
+    QWidget* main = c.impl().widget.data();
+    if (obj != main)
+        return false;
+    // A container does not take the keys that its focused child passed on.
+    QWidget* focus = QApplication::focusWidget();
+    return !(focus && focus != main && main->isAncestorOf(focus));
+}
+
+static bool s_replaying = false;
+
+bool FormPrivate::keyPress(Form& form, Control* target, QKeyEvent* ev)
+{
+    if (s_replaying)
+        return false;
+    auto& d = form.impl();
+    int16_t code = internal::keyCodeOf(ev->key(), ev->modifiers());
+    const int16_t shift = internal::shiftOf(ev->modifiers());
+    bool consumed = false;
+    if (code != 0) {
+        if (d.s.keyPreview || !target) {
+            internal::guarded([&] { form.Form_KeyDown(code, shift); });
+            consumed = code == 0;
+        }
+        if (!consumed && target && target->KeyDown) {
+            internal::guarded([&] { target->KeyDown(code, shift); });
+            consumed = code == 0;
+        }
+    }
+    if (consumed)
+        return true;
+
+    // The Default and Cancel buttons.
+    const bool enter = ev->key() == Qt::Key_Return || ev->key() == Qt::Key_Enter;
+    if ((enter || ev->key() == Qt::Key_Escape) && ev->modifiers() == Qt::NoModifier) {
+        auto* multiLine = target && target->Kind() == ControlKind::TextBox &&
+                                  static_cast<TextBox*>(target)->MultiLine()
+                              ? target
+                              : nullptr;
+        if (enter && target && target->Kind() == ControlKind::CommandButton) {
+            static_cast<CommandButton*>(target)->clickFromUser();
+            return true;
+        }
+        if (!(enter && multiLine)) {
+            for (Control* c : d.controls) {
+                if (c->Kind() != ControlKind::CommandButton)
+                    continue;
+                auto* b = static_cast<CommandButton*>(c);
+                const bool match = enter ? b->isDefaultButton() : b->isCancelButton();
+                QWidget* w = b->impl().widget.data();
+                if (match && w && w->isVisibleTo(w->window()) && w->isEnabled()) {
+                    b->clickFromUser();
+                    return true;
+                }
+            }
+        }
+    }
+
+    const QString text = ev->text();
+    if (!text.isEmpty() && text.at(0).unicode() < 0x7F00) {
+        const int16_t original = int16_t(text.at(0).unicode());
+        int16_t ascii = original;
+        if (d.s.keyPreview || !target)
+            internal::guarded([&] { form.Form_KeyPress(ascii); });
+        if (ascii != 0 && target && target->KeyPress)
+            internal::guarded([&] { target->KeyPress(ascii); });
+        if (ascii == 0)
+            return true;
+        if (ascii != original && target && target->impl().widget) {
+            // The handler changed the character: the control receives the new one instead.
+            QKeyEvent replacement(QEvent::KeyPress, 0, ev->modifiers(), QString(QChar(char16_t(ascii))));
+            s_replaying = true;
+            QCoreApplication::sendEvent(target->impl().widget.data(), &replacement);
+            s_replaying = false;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool FormPrivate::keyRelease(Form& form, Control* target, QKeyEvent* ev)
+{
+    if (s_replaying)
+        return false;
+    int16_t code = internal::keyCodeOf(ev->key(), ev->modifiers());
+    const int16_t shift = internal::shiftOf(ev->modifiers());
+    if (code == 0)
+        return false;
+    if (form.impl().s.keyPreview || !target) {
+        internal::guarded([&] { form.Form_KeyUp(code, shift); });
+        if (code == 0)
+            return true;
+    }
+    if (target && target->KeyUp) {
+        internal::guarded([&] { target->KeyUp(code, shift); });
+        if (code == 0)
+            return true;
+    }
+    return false;
+}
+
+QMenuBar* FormPrivate::menuBar(Form& form, bool create)
+{
+    FormWindow* w = win(form);
+    if (!w)
+        return nullptr;
+    if (!w->menuBar && create) {
+        w->menuBar = new QMenuBar(w);
+        w->menuBar->setNativeMenuBar(false);
+    }
+    return w->menuBar.data();
+}
+
+void FormPrivate::relayout(Form& form)
+{
+    if (FormWindow* w = win(form))
+        w->layoutClient();
+}
+
+void FormPrivate::createWidgets(Form& form)
+{
+    for (Control* c : form.impl().controls) {
+        QWidget* parent = c->ParentContainer().clientWidget();
+        QWidget* w = c->createWidget(parent);
+        if (!w)
+            continue;
+        c->impl().widget = w;
+        c->impl().filter = makeControlEventFilter(c, w);
+        w->installEventFilter(c->impl().filter);
+        for (QWidget* child : w->findChildren<QWidget*>())
+            child->installEventFilter(c->impl().filter);
+        c->applyState();
+        w->setVisible(c->impl().s.visible);
+    }
+}
+
+void FormPrivate::destroyWidgets(Form& form)
+{
+    auto& controls = form.impl().controls.m_items;
+    // Children first: the widgets of contained controls go before their containers.
+    for (auto it = controls.rbegin(); it != controls.rend(); ++it) {
+        Control* c = *it;
+        c->destroyingWidget();
+        if (QWidget* w = c->impl().widget.data()) {
+            w->removeEventFilter(c->impl().filter);
+            for (QWidget* child : w->findChildren<QWidget*>())
+                child->removeEventFilter(c->impl().filter);
+            QObject::disconnect(w, nullptr, nullptr, nullptr);
+            for (QObject* child : w->findChildren<QObject*>())
+                QObject::disconnect(child, nullptr, nullptr, nullptr);
+        }
+        c->impl().widget = nullptr;
+        c->impl().filter = nullptr;
+    }
+}
+
+void FormPrivate::fireResizeIfChanged(Form& form)
+{
+    auto& d = form.impl();
+    FormWindow* w = win(form);
+    if (!w || !d.loaded || d.loading || d.unloading)
+        return;
+    const QSize size = w->client->size();
+    const int state = form.WindowState();
+    if (size == w->lastFiredSize && state == w->lastFiredState)
+        return;
+    w->lastFiredSize = size;
+    w->lastFiredState = state;
+    internal::guarded([&] { form.Form_Resize(); });
+}
+
+void FormPrivate::activated(Form& form, bool active)
+{
+    auto& d = form.impl();
+    if (!d.loaded || d.unloading || d.active == active)
+        return;
+    d.active = active;
+    if (active) {
+        g_activeForm = &form;
+        internal::guarded([&] { form.Form_Activate(); });
+    } else {
+        if (g_activeForm == &form)
+            g_activeForm = nullptr;
+        internal::guarded([&] { form.Form_Deactivate(); });
+    }
+}
+
+void FormPrivate::paint(Form& form)
+{
+    if (form.impl().loaded && !form.impl().unloading)
+        internal::guarded([&] { form.Form_Paint(); });
+}
+
+void FormPrivate::closeRequested(Form& form, int16_t mode, bool& accepted)
+{
+    internal::guarded([&] { form.unloadWith(mode); });
+    accepted = !form.impl().loaded;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Form
+
+Form::Form(const QString& name) : m_name(name), m_impl(std::make_unique<Impl>())
+{
+    m_impl->handle = internal::newHandle();
+    internal::registerHandle(m_impl->handle, this, nullptr, nullptr);
+    formList().push_back(this);
+}
+
+Form::~Form()
+{
+    auto& forms = formList();
+    forms.erase(std::remove(forms.begin(), forms.end(), this), forms.end());
+    if (g_activeForm == this)
+        g_activeForm = nullptr;
+    internal::unregisterHandle(m_impl->handle);
+    for (QEventLoop* loop : m_impl->modalLoops)
+        loop->quit();
+    if (FormWindow* w = win(*this)) {
+        w->m_form = nullptr;
+        w->client->m_form = nullptr;
+        delete w;
+    }
+}
+
+void Form::initialized()
+{
+    m_impl->ready = true;
+    Form_Initialize();
+}
+
+void Form::touch() const
+{
+    auto& d = *m_impl;
+    if (!d.loaded && d.ready && !d.loading && !d.unloading)
+        const_cast<Form*>(this)->Load();
+}
+
+bool Form::isLoaded() const { return m_impl->loaded; }
+
+static Qt::WindowFlags flagsFor(const FormState& s, bool topMost)
+{
+    const bool tool = s.borderStyle == vbFixedToolWindow || s.borderStyle == vbSizableToolWindow;
+    Qt::WindowFlags f;
+    if (tool)
+        f = Qt::Tool;
+    else if (!s.showInTaskbar || s.borderStyle == vbFixedDialog)
+        f = Qt::Dialog;
+    else
+        f = Qt::Window;
+    if (s.borderStyle == vbBSNone) {
+        f |= Qt::FramelessWindowHint;
+    } else {
+        f |= Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+        if (s.controlBox) {
+            f |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+            if (!tool && s.borderStyle != vbFixedDialog) {
+                if (s.minButton)
+                    f |= Qt::WindowMinimizeButtonHint;
+                if (s.maxButton)
+                    f |= Qt::WindowMaximizeButtonHint;
+            }
+        }
+    }
+    if (topMost)
+        f |= Qt::WindowStaysOnTopHint;
+    return f;
+}
+
+static bool fixedSize(const FormState& s)
+{
+    return s.borderStyle == vbFixedSingle || s.borderStyle == vbFixedDialog || s.borderStyle == vbFixedToolWindow;
+}
+
+static QSize frameExtra(const QWidget* w)
+{
+    if (!w->isVisible())
+        return {0, 0};
+    return w->frameGeometry().size() - w->size();
+}
+
+static void applyWindowSize(Form& form)
+{
+    FormWindow* w = win(form);
+    if (!w)
+        return;
+    const auto& s = form.impl().s;
+    const QSize extra = frameExtra(w);
+    const QSize inner(std::max(1, s.width - extra.width()), std::max(1, s.height - extra.height()));
+    if (fixedSize(s)) {
+        w->setFixedSize(inner);
+    } else {
+        w->setMinimumSize(0, 0);
+        w->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+        w->resize(inner);
+    }
+    w->layoutClient();
+}
+
+static void applyColoursAndFont(Form& form)
+{
+    FormWindow* w = win(form);
+    if (!w)
+        return;
+    const auto& s = form.impl().s;
+    QPalette p = w->palette();
+    p.setColor(QPalette::Window, toQColor(s.back));
+    p.setColor(QPalette::WindowText, toQColor(s.fore));
+    w->client->setPalette(p);
+    w->setFont(internal::toQFont(s.font));
+    w->client->update();
+}
+
+void Form::Load()
+{
+    auto& d = *m_impl;
+    d.ready = true;
+    if (d.loaded || d.loading)
+        return;
+    d.loading = true;
+    if (!d.designSaved) {
+        d.design = d.s;
+        for (Control* c : d.controls)
+            c->saveDesign();
+        d.designSaved = true;
+    }
+    auto* w = new FormWindow(this);
+    d.window = w;
+    d.client = w->client;
+    w->setWindowFlags(flagsFor(d.s, d.topMost));
+    w->setWindowTitle(d.s.caption);
+    if (!d.s.icon.isEmpty())
+        w->setWindowIcon(QIcon(QPixmap::fromImage(internal::image(d.s.icon))));
+    applyColoursAndFont(*this);
+    internal::applyPointer(w, d.s.mousePointer, {});
+    w->setEnabled(d.s.enabled);
+    if (d.s.positioned)
+        w->move(d.s.left, d.s.top);
+    FormPrivate::createWidgets(*this);
+    applyWindowSize(*this);
+    if (d.s.windowState == vbMaximized)
+        w->setWindowState(Qt::WindowMaximized);
+    else if (d.s.windowState == vbMinimized)
+        w->setWindowState(Qt::WindowMinimized);
+    d.loaded = true;
+    d.startupPending = true;
+    d.active = false;
+    try {
+        Form_Load();
+    } catch (...) {
+        d.loading = false;
+        throw;
+    }
+    d.loading = false;
+}
+
+void Form::Unload() { unloadWith(vbFormCode); }
+
+void Form::unloadWith(int16_t mode)
+{
+    auto& d = *m_impl;
+    if (!d.loaded || d.unloading)
+        return;
+    d.unloading = true;
+    try {
+        int16_t cancel = 0;
+        Form_QueryUnload(cancel, mode);
+        if (cancel == 0)
+            Form_Unload(cancel);
+        if (cancel != 0) {
+            d.unloading = false;
+            return;
+        }
+    } catch (...) {
+        d.unloading = false;
+        throw;
+    }
+    for (QEventLoop* loop : d.modalLoops)
+        loop->quit();
+    FormPrivate::destroyWidgets(*this);
+    if (FormWindow* w = win(*this)) {
+        w->m_form = nullptr;
+        w->client->m_form = nullptr;
+        w->hide();
+        w->deleteLater();
+    }
+    d.window = nullptr;
+    d.client = nullptr;
+    d.loaded = false;
+    d.active = false;
+    if (g_activeForm == this)
+        g_activeForm = nullptr;
+    d.s = d.design;
+    for (Control* c : d.controls)
+        c->restoreDesign();
+    d.unloading = false;
+
+    bool anyLoaded = false;
+    for (Form* f : formList())
+        anyLoaded = anyLoaded || f->impl().loaded;
+    if (d.mainForm || !anyLoaded)
+        internal::endProgram();
+}
+
+void Form::setMainForm(bool main) { m_impl->mainForm = main; }
+bool Form::isMainForm() const { return m_impl->mainForm; }
+
+static void placeAtStartUp(Form& form, Form* owner)
+{
+    FormWindow* w = win(form);
+    const auto& s = form.impl().s;
+    QRect area;
+    if (s.startUpPosition == vbStartUpOwner && owner && win(*owner) && win(*owner)->isVisible())
+        area = win(*owner)->frameGeometry();
+    else if (s.startUpPosition == vbStartUpOwner || s.startUpPosition == vbStartUpScreen)
+        area = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->availableGeometry() : QRect();
+    if (area.isValid()) {
+        const QSize size(s.width, s.height);
+        w->move(area.center().x() - size.width() / 2, area.center().y() - size.height() / 2);
+    } else if (s.startUpPosition == vbStartUpManual || s.positioned) {
+        w->move(s.left, s.top);
+    }
+}
+
+void Form::Show(int16_t modal, Form* owner)
+{
+    auto& d = *m_impl;
+    d.ready = true;
+    Load();
+    FormWindow* w = win(*this);
+    if (!w)
+        return;
+    if (modal && w->isVisible())
+        raiseError(400, QStringLiteral("Form already displayed; can't show modally"));
+    if (d.startupPending) {
+        placeAtStartUp(*this, owner ? owner : g_activeForm);
+        d.startupPending = false;
+    }
+    if (modal)
+        w->setWindowModality(Qt::ApplicationModal);
+    if (!w->isVisible()) {
+        const int16_t state = d.s.windowState;
+        if (state == vbMaximized)
+            w->showMaximized();
+        else if (state == vbMinimized)
+            w->showMinimized();
+        else
+            w->show();
+        applyWindowSize(*this);  // the frame is known now
+        if (state == vbMaximized)
+            w->setWindowState(Qt::WindowMaximized);
+    }
+    if (!win(*this))
+        return;  // unloaded by its own resize handler
+    w->raise();
+    w->activateWindow();
+    if (!d.active && w->windowState() != Qt::WindowMinimized) {
+        d.active = true;
+        g_activeForm = this;
+        Form_Activate();
+    }
+    if (!modal)
+        return;
+    if (!win(*this) || !w->isVisible()) {
+        if (win(*this))
+            w->setWindowModality(Qt::NonModal);
+        return;
+    }
+    QEventLoop loop;
+    d.modalLoops.push_back(&loop);
+    internal::enteringModalLoop();
+    loop.exec(QEventLoop::DialogExec);
+    d.modalLoops.erase(std::remove(d.modalLoops.begin(), d.modalLoops.end(), &loop), d.modalLoops.end());
+    if (FormWindow* still = win(*this); still && !still->isVisible())
+        still->setWindowModality(Qt::NonModal);
+}
+
+void Form::Hide()
+{
+    touch();
+    auto& d = *m_impl;
+    if (FormWindow* w = win(*this)) {
+        w->hide();
+        w->setWindowModality(Qt::NonModal);
+    }
+    if (d.active) {
+        d.active = false;
+        if (g_activeForm == this)
+            g_activeForm = nullptr;
+    }
+    for (QEventLoop* loop : d.modalLoops)
+        loop->quit();
+}
+
+void Form::Refresh()
+{
+    touch();
+    if (FormWindow* w = win(*this))
+        w->repaint();
+}
+
+QString Form::Caption() const
+{
+    touch();
+    return m_impl->s.caption;
+}
+
+void Form::setCaption(const QString& caption)
+{
+    touch();
+    m_impl->s.caption = caption;
+    if (FormWindow* w = win(*this))
+        w->setWindowTitle(caption);
+}
+
+bool Form::Visible() const
+{
+    touch();
+    FormWindow* w = win(*this);
+    return w && w->isVisible();
+}
+
+void Form::setVisible(bool visible)
+{
+    if (visible)
+        Show(vbModeless);
+    else
+        Hide();
+}
+
+bool Form::Enabled() const
+{
+    touch();
+    return m_impl->s.enabled;
+}
+
+void Form::setEnabled(bool enabled)
+{
+    touch();
+    m_impl->s.enabled = enabled;
+    if (FormWindow* w = win(*this))
+        w->setEnabled(enabled);
+}
+
+int16_t Form::WindowState() const
+{
+    touch();
+    FormWindow* w = win(*this);
+    if (!w)
+        return m_impl->s.windowState;
+    const Qt::WindowStates st = w->windowState();
+    if (st & Qt::WindowMinimized)
+        return vbMinimized;
+    if (st & Qt::WindowMaximized)
+        return vbMaximized;
+    return w->isVisible() ? int16_t(vbNormal) : m_impl->s.windowState;
+}
+
+void Form::setWindowState(int16_t state)
+{
+    touch();
+    if (state < 0 || state > 2)
+        raiseError(platform::runtime::errInvalidPropertyValue);
+    m_impl->s.windowState = state;
+    FormWindow* w = win(*this);
+    if (!w)
+        return;
+    if (!w->isVisible()) {
+        w->setWindowState(state == vbMaximized ? Qt::WindowMaximized
+                                               : state == vbMinimized ? Qt::WindowMinimized : Qt::WindowNoState);
+        return;
+    }
+    if (state == vbMaximized)
+        w->showMaximized();
+    else if (state == vbMinimized)
+        w->showMinimized();
+    else
+        w->showNormal();
+    FormPrivate::fireResizeIfChanged(*this);
+}
+
+float Form::Left() const
+{
+    touch();
+    FormWindow* w = win(*this);
+    return float((w ? w->frameGeometry().x() : m_impl->s.left) * Screen::TwipsPerPixelX());
+}
+
+float Form::Top() const
+{
+    touch();
+    FormWindow* w = win(*this);
+    return float((w ? w->frameGeometry().y() : m_impl->s.top) * Screen::TwipsPerPixelY());
+}
+
+float Form::Width() const
+{
+    touch();
+    FormWindow* w = win(*this);
+    return float((w ? w->frameGeometry().width() : m_impl->s.width) * Screen::TwipsPerPixelX());
+}
+
+float Form::Height() const
+{
+    touch();
+    FormWindow* w = win(*this);
+    return float((w ? w->frameGeometry().height() : m_impl->s.height) * Screen::TwipsPerPixelY());
+}
+
+static int twipsToPx(float v, float tpp)
+{
+    const double px = double(v) / tpp;
+    if (!std::isfinite(px) || std::fabs(px) > 1e7)
+        raiseError(platform::runtime::errInvalidPropertyValue);
+    return int(std::lround(px));
+}
+
+void Form::Move(float left, std::optional<float> top, std::optional<float> width, std::optional<float> height)
+{
+    touch();
+    auto& s = m_impl->s;
+    FormWindow* w = win(*this);
+    if (w) {
+        // The window's live place and size are the base for the values not given.
+        s.left = w->frameGeometry().x();
+        s.top = w->frameGeometry().y();
+        s.width = w->frameGeometry().width();
+        s.height = w->frameGeometry().height();
+    }
+    s.left = twipsToPx(left, Screen::TwipsPerPixelX());
+    if (top)
+        s.top = twipsToPx(*top, Screen::TwipsPerPixelY());
+    if (width)
+        s.width = std::max(1, twipsToPx(*width, Screen::TwipsPerPixelX()));
+    if (height)
+        s.height = std::max(1, twipsToPx(*height, Screen::TwipsPerPixelY()));
+    s.positioned = true;
+    if (w) {
+        w->move(s.left, s.top);
+        applyWindowSize(*this);
+        FormPrivate::fireResizeIfChanged(*this);
+    }
+}
+
+void Form::setLeft(float v) { Move(v, Top()); }
+void Form::setTop(float v) { Move(Left(), v); }
+
+void Form::setWidth(float v)
+{
+    touch();
+    auto& s = m_impl->s;
+    if (FormWindow* w = win(*this))
+        s.height = w->frameGeometry().height();
+    s.width = std::max(1, twipsToPx(v, Screen::TwipsPerPixelX()));
+    applyWindowSize(*this);
+    FormPrivate::fireResizeIfChanged(*this);
+}
+
+void Form::setHeight(float v)
+{
+    touch();
+    auto& s = m_impl->s;
+    if (FormWindow* w = win(*this))
+        s.width = w->frameGeometry().width();
+    s.height = std::max(1, twipsToPx(v, Screen::TwipsPerPixelY()));
+    applyWindowSize(*this);
+    FormPrivate::fireResizeIfChanged(*this);
+}
+
+double Form::unitsPerPixelX() const { return m_impl->s.scaleMode == vbPixels ? 1.0 : Screen::TwipsPerPixelX(); }
+double Form::unitsPerPixelY() const { return m_impl->s.scaleMode == vbPixels ? 1.0 : Screen::TwipsPerPixelY(); }
+QWidget* Form::clientWidget() const { return m_impl->client.data(); }
+
+float Form::ScaleWidth() const
+{
+    touch();
+    FormWindow* w = win(*this);
+    return float((w ? w->client->width() : m_impl->s.width) * unitsPerPixelX());
+}
+
+float Form::ScaleHeight() const
+{
+    touch();
+    FormWindow* w = win(*this);
+    return float((w ? w->client->height() : m_impl->s.height) * unitsPerPixelY());
+}
+
+int16_t Form::ScaleMode() const
+{
+    touch();
+    return m_impl->s.scaleMode;
+}
+
+void Form::setScaleMode(int16_t mode)
+{
+    touch();
+    if (mode != vbTwips && mode != vbPixels)
+        raiseError(platform::runtime::errInvalidPropertyValue);
+    m_impl->s.scaleMode = mode;
+}
+
+int16_t Form::MousePointer() const
+{
+    touch();
+    return m_impl->s.mousePointer;
+}
+
+void Form::setMousePointer(int16_t pointer)
+{
+    touch();
+    if (!internal::validPointer(pointer))
+        raiseError(platform::runtime::errInvalidPropertyValue);
+    m_impl->s.mousePointer = pointer;
+    internal::applyPointer(win(*this), pointer, {});
+}
+
+Picture Form::Icon() const
+{
+    touch();
+    return m_impl->s.icon;
+}
+
+void Form::setIcon(const Picture& icon)
+{
+    touch();
+    m_impl->s.icon = icon;
+    if (FormWindow* w = win(*this))
+        w->setWindowIcon(icon.isEmpty() ? QIcon() : QIcon(QPixmap::fromImage(internal::image(icon))));
+}
+
+static void reapplyFlags(Form& form)
+{
+    FormWindow* w = win(form);
+    if (!w)
+        return;
+    const bool visible = w->isVisible();
+    w->setWindowFlags(flagsFor(form.impl().s, form.impl().topMost));
+    applyWindowSize(form);
+    if (visible)
+        w->show();
+}
+
+int16_t Form::BorderStyle() const
+{
+    touch();
+    return m_impl->s.borderStyle;
+}
+
+void Form::setBorderStyle(int16_t style)
+{
+    touch();
+    if (style < 0 || style > 5)
+        raiseError(platform::runtime::errInvalidPropertyValue);
+    m_impl->s.borderStyle = style;
+    reapplyFlags(*this);
+}
+
+bool Form::ControlBox() const
+{
+    touch();
+    return m_impl->s.controlBox;
+}
+void Form::setControlBox(bool v)
+{
+    touch();
+    m_impl->s.controlBox = v;
+    reapplyFlags(*this);
+}
+bool Form::MinButton() const
+{
+    touch();
+    return m_impl->s.minButton;
+}
+void Form::setMinButton(bool v)
+{
+    touch();
+    m_impl->s.minButton = v;
+    reapplyFlags(*this);
+}
+bool Form::MaxButton() const
+{
+    touch();
+    return m_impl->s.maxButton;
+}
+void Form::setMaxButton(bool v)
+{
+    touch();
+    m_impl->s.maxButton = v;
+    reapplyFlags(*this);
+}
+bool Form::ShowInTaskbar() const
+{
+    touch();
+    return m_impl->s.showInTaskbar;
+}
+void Form::setShowInTaskbar(bool v)
+{
+    touch();
+    m_impl->s.showInTaskbar = v;
+    reapplyFlags(*this);
+}
+
+int16_t Form::StartUpPosition() const
+{
+    touch();
+    return m_impl->s.startUpPosition;
+}
+
+void Form::setStartUpPosition(int16_t v)
+{
+    touch();
+    if (v < 0 || v > 3)
+        raiseError(platform::runtime::errInvalidPropertyValue);
+    m_impl->s.startUpPosition = v;
+}
+
+bool Form::KeyPreview() const
+{
+    touch();
+    return m_impl->s.keyPreview;
+}
+
+void Form::setKeyPreview(bool v)
+{
+    touch();
+    m_impl->s.keyPreview = v;
+}
+
+OLE_COLOR Form::BackColor() const
+{
+    touch();
+    return m_impl->s.back;
+}
+
+void Form::setBackColor(OLE_COLOR c)
+{
+    touch();
+    m_impl->s.back = c;
+    applyColoursAndFont(*this);
+}
+
+OLE_COLOR Form::ForeColor() const
+{
+    touch();
+    return m_impl->s.fore;
+}
+
+void Form::setForeColor(OLE_COLOR c)
+{
+    touch();
+    m_impl->s.fore = c;
+    applyColoursAndFont(*this);
+}
+
+Font Form::font() const
+{
+    touch();
+    return m_impl->s.font;
+}
+
+void Form::setFont(const Font& font)
+{
+    touch();
+    if (!(font.Size > 0.0f && font.Size <= 2160.0f))
+        raiseError(platform::runtime::errInvalidPropertyValue);
+    m_impl->s.font = font;
+    applyColoursAndFont(*this);
+}
+
+void Form::setFontName(const QString& v)
+{
+    Font f = font();
+    f.Name = v;
+    setFont(f);
+}
+void Form::setFontSize(float v)
+{
+    Font f = font();
+    f.Size = v;
+    setFont(f);
+}
+void Form::setFontBold(bool v)
+{
+    Font f = font();
+    f.Bold = v;
+    setFont(f);
+}
+void Form::setFontItalic(bool v)
+{
+    Font f = font();
+    f.Italic = v;
+    setFont(f);
+}
+void Form::setFontUnderline(bool v)
+{
+    Font f = font();
+    f.Underline = v;
+    setFont(f);
+}
+void Form::setFontStrikethru(bool v)
+{
+    Font f = font();
+    f.Strikethrough = v;
+    setFont(f);
+}
+
+float Form::TextWidth(const QString& text) const
+{
+    touch();
+    return float(internal::textWidthPx(internal::toQFont(m_impl->s.font), text) * unitsPerPixelX());
+}
+
+float Form::TextHeight(const QString& text) const
+{
+    touch();
+    return float(internal::textHeightPx(internal::toQFont(m_impl->s.font), text) * unitsPerPixelY());
+}
+
+int64_t Form::hWnd() const
+{
+    touch();
+    return m_impl->handle;
+}
+
+const ControlCollection& Form::Controls() const
+{
+    touch();
+    return m_impl->controls;
+}
+
+void Form::SetFocus()
+{
+    touch();
+    FormWindow* w = win(*this);
+    if (!w || !w->isVisible() || !m_impl->s.enabled)
+        raiseError(platform::runtime::errInvalidCall);
+    w->activateWindow();
+    w->setFocus(Qt::OtherFocusReason);
+}
+
+void Form::ZOrder(int16_t position)
+{
+    touch();
+    if (FormWindow* w = win(*this)) {
+        if (position == 0)
+            w->raise();
+        else
+            w->lower();
+    }
+}
+
+void Form::PopupMenu(Menu& menu)
+{
+    touch();
+    QMenu* popup = menu.popup();
+    if (!popup)
+        return;
+    internal::enteringModalLoop();
+    popup->exec(QCursor::pos());
+}
+
+void Form::SetTopMost(bool topMost)
+{
+    touch();
+    m_impl->topMost = topMost;
+    reapplyFlags(*this);
+}
+
+void Form::LockRedraw(bool lock)
+{
+    touch();
+    if (FormWindow* w = win(*this)) {
+        w->setUpdatesEnabled(!lock);
+        if (!lock)
+            w->update();
+    }
+}
+
+void Form::BringToTop()
+{
+    touch();
+    if (FormWindow* w = win(*this)) {
+        w->raise();
+        w->activateWindow();
+    }
+}
+
+} // namespace platform::forms

@@ -1,0 +1,146 @@
+#pragma once
+// The forms layer's plumbing, for the platform layer itself and for tests only: the Qt objects behind
+// forms, controls, pictures and picture boxes, and the handle registry. The system's code never
+// includes this header.
+#include "platform/forms/Control.h"
+#include "platform/forms/Form.h"
+#include "platform/forms/Picture.h"
+
+#include <QFont>
+#include <QImage>
+#include <QPointer>
+#include <QWidget>
+
+#include <exception>
+#include <functional>
+
+class QEventLoop;
+
+namespace platform::forms {
+
+class PictureBox;
+class FormWindow;
+
+// Properties every control carries; positions and sizes in pixels of the container's client area.
+struct CommonState {
+    int left = 0;
+    int top = 0;
+    int width = 0;
+    int height = 0;
+    bool visible = true;
+    bool enabled = true;
+    QString tag;
+    QString toolTip;
+    Font font;
+    OLE_COLOR fore = vbWindowText;
+    OLE_COLOR back = vbButtonFace;
+    int16_t mousePointer = 0;
+    Picture mouseIcon;
+};
+
+struct Control::Impl {
+    CommonState s;
+    CommonState design;
+    QPointer<QWidget> widget;
+    QObject* filter = nullptr;
+    bool rawClick = false;  // Click comes from the mouse (labels, pictures, frames, text boxes)
+    int64_t handle = 0;
+};
+
+struct FormState {
+    QString caption;
+    int left = 0;  // pixels, outer window
+    int top = 0;
+    int width = 320;
+    int height = 240;
+    bool positioned = false;  // Left or Top set: the window is not placed by the system
+    int16_t windowState = 0;
+    int16_t scaleMode = 1;
+    int16_t mousePointer = 0;
+    Picture icon;
+    int16_t borderStyle = 2;
+    bool controlBox = true;
+    bool minButton = true;
+    bool maxButton = true;
+    bool showInTaskbar = true;
+    int16_t startUpPosition = 3;
+    bool keyPreview = false;
+    bool enabled = true;
+    OLE_COLOR back = vbButtonFace;
+    OLE_COLOR fore = vbWindowText;
+    Font font;
+};
+
+struct Form::Impl {
+    FormState s;
+    FormState design;
+    bool designSaved = false;
+    bool ready = false;
+    bool loaded = false;
+    bool loading = false;
+    bool unloading = false;
+    bool mainForm = false;
+    bool active = false;
+    bool startupPending = false;
+    bool topMost = false;
+    QPointer<FormWindow> window;
+    QPointer<QWidget> client;
+    ControlCollection controls;
+    std::vector<QEventLoop*> modalLoops;
+    int64_t handle = 0;
+};
+
+namespace internal {
+
+// Fonts: the runtime's font as a Qt font (pixel size from the points at the screen's resolution, as the
+// Windows font mapper rounds it).
+QFont toQFont(const Font& font);
+int fontPixelSize(float points);
+// Text size in pixels in a font, several lines measured as the runtime does.
+int textWidthPx(const QFont& font, const QString& text);
+int textHeightPx(const QFont& font, const QString& text);
+
+// Pictures.
+const QImage& image(const Picture& picture);  // a null image for an empty picture
+Picture makePicture(const QImage& image);
+
+// The persistent surface of a picture box (its client area, one pixel per pixel). Code that draws on it
+// directly calls surfaceChanged afterwards so that the box repaints.
+QImage& surface(PictureBox& box);
+void surfaceChanged(PictureBox& box);
+// The text background colour of the picture box's device context (what SetBkColor sets); used behind
+// printed text when FontTransparent is False. BackColor resets it.
+OLE_COLOR textBackColor(const PictureBox& box);
+void setTextBackColor(PictureBox& box, OLE_COLOR colour);
+
+// Handles: opaque numbers for forms, controls and picture-box device contexts.
+int64_t newHandle();
+Form* formFromHwnd(int64_t hwnd);
+Control* controlFromHwnd(int64_t hwnd);
+PictureBox* pictureBoxFromHdc(int64_t hdc);
+void registerHandle(int64_t handle, Form* form, Control* control, PictureBox* box);
+void unregisterHandle(int64_t handle);
+
+QWidget* widget(const Control& control);
+QWidget* window(const Form& form);  // the form's top-level window (null while not loaded)
+
+// Runs an event that the user caused: a runtime error goes to the unhandled-error handler.
+void guarded(const std::function<void()>& f);
+
+// Mouse pointer values as Qt cursors (nullopt for the default pointer).
+bool applyPointer(QWidget* w, int16_t pointer, const Picture& icon);
+bool validPointer(int16_t pointer);
+
+// Key codes: a Qt key with its modifiers as the runtime's key code and shift state.
+int16_t keyCodeOf(int qtKey, Qt::KeyboardModifiers modifiers);
+int16_t shiftOf(Qt::KeyboardModifiers modifiers);
+
+// The modal loop of the forms layer: runs the action queued by testing::onNextModal inside the loop
+// that is about to start.
+void enteringModalLoop();
+
+// The end of the program (the last or main form unloaded).
+void endProgram();
+
+} // namespace internal
+} // namespace platform::forms

@@ -1,0 +1,830 @@
+#include "platform/printing/Printer.h"
+
+#include "platform/printing/PrinterSettings.h"
+#include "platform/printing/WinIni.h"
+#include "platform/runtime/Errors.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFontDatabase>
+#include <QFontMetricsF>
+#include <QImage>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPrinter>
+#include <QPrinterInfo>
+
+#include <cups/cups.h>
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <vector>
+
+namespace platform::printing {
+
+using runtime::raiseError;
+
+namespace {
+
+constexpr double kTwipsPerInch = 1440.0;
+constexpr double kPdfMarginPoints = 18.0;   // a quarter inch on every side
+constexpr int kPdfResolution = 600;
+
+bool lessByName(const QString& a, const QString& b)
+{
+    const int c = a.compare(b, Qt::CaseInsensitive);
+    return c != 0 ? c < 0 : a < b;
+}
+
+QString cupsPort(const QString& queue)
+{
+    QString port = QStringLiteral("CUPS:");
+    const QByteArray name = queue.toUtf8();
+    if (cups_dest_t* dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, name.constData(), nullptr)) {
+        if (const char* uri = cupsGetOption("device-uri", dest->num_options, dest->options); uri && *uri)
+            port = QString::fromUtf8(uri);
+        cupsFreeDests(1, dest);
+    }
+    return port.replace(QLatin1Char(','), QLatin1String("%2C"));
+}
+
+// The device names of the PDF printers (set by the test hook; one "PDF" otherwise).
+QStringList& pdfPrinterNames()
+{
+    static QStringList names;
+    return names;
+}
+
+std::vector<PrinterDevice> enumerate()
+{
+    const QString choice = printingSetting(QString::fromLatin1(kPrintersKey), QStringLiteral("auto"))
+                               .trimmed().toLower();
+    std::vector<PrinterDevice> devices;
+    if (choice == QLatin1String("none"))
+        return devices;
+    if (choice != QLatin1String("pdf")) {
+        for (const QPrinterInfo& info : QPrinterInfo::availablePrinters())
+            devices.emplace_back(PrinterDevice::Kind::Cups, info.printerName(), QStringLiteral("cups"),
+                                 cupsPort(info.printerName()));
+    }
+    if (devices.empty()) {
+        const QStringList names = pdfPrinterNames().isEmpty() ? QStringList{QStringLiteral("PDF")} : pdfPrinterNames();
+        for (const QString& name : names)
+            devices.emplace_back(PrinterDevice::Kind::Pdf, name, QStringLiteral("pdf"), QStringLiteral("FILE:"));
+    }
+    std::stable_sort(devices.begin(), devices.end(), [](const PrinterDevice& a, const PrinterDevice& b) {
+        return lessByName(a.DeviceName(), b.DeviceName());
+    });
+    return devices;
+}
+
+// The faces the printers offer: every scalable family, and the Windows core faces that the
+// platform's font configuration maps onto one of them.
+const QStringList& printerFonts()
+{
+    static const QStringList fonts = [] {
+        QStringList list;
+        for (const QString& family : QFontDatabase::families())
+            if (!QFontDatabase::isPrivateFamily(family) && QFontDatabase::isScalable(family))
+                list.append(family);
+        for (const char* face : {"Arial", "Courier New", "Times New Roman"}) {
+            const QString name = QString::fromLatin1(face);
+            if (!list.contains(name, Qt::CaseInsensitive) && QFontDatabase::hasFamily(name))
+                list.append(name);
+        }
+        std::sort(list.begin(), list.end(), lessByName);
+        return list;
+    }();
+    return fonts;
+}
+
+double twipsPerUnit(QPageSize::Unit unit)
+{
+    switch (unit) {
+    case QPageSize::Millimeter: return kTwipsPerInch / 25.4;
+    case QPageSize::Point: return 20.0;
+    case QPageSize::Inch: return kTwipsPerInch;
+    case QPageSize::Pica: return 240.0;
+    case QPageSize::Didot: return 20.0 * 1.06574;
+    case QPageSize::Cicero: return 20.0 * 12.7889;
+    }
+    return 20.0;
+}
+
+QColor toColor(int32_t bgr)
+{
+    const auto v = static_cast<uint32_t>(bgr);
+    return QColor(int(v & 0xFF), int((v >> 8) & 0xFF), int((v >> 16) & 0xFF));
+}
+
+bool validBin(int32_t bin) { return (bin >= 1 && bin <= 11) || bin == 14 || bin == 15; }
+
+QPrinter::PaperSource paperSource(int32_t bin)
+{
+    switch (bin) {
+    case 14: return QPrinter::Cassette;
+    case 15: return QPrinter::FormSource;
+    default: return static_cast<QPrinter::PaperSource>(bin - 1);   // 1 upper .. 11 large capacity
+    }
+}
+
+uintptr_t nextHandle()
+{
+    static uintptr_t serial = 0;
+    return 0x5D000000u + 4 * ++serial;
+}
+
+struct Global {
+    bool enumerated = false;
+    std::vector<PrinterDevice> devices;
+    std::unique_ptr<PrinterObject> current;
+    QString lastJobFile;
+};
+
+Global& global()
+{
+    static Global g;
+    return g;
+}
+
+const std::vector<PrinterDevice>& devices()
+{
+    Global& g = global();
+    if (!g.enumerated) {
+        g.devices = enumerate();
+        g.enumerated = true;
+    }
+    return g.devices;
+}
+
+} // namespace
+
+struct PrinterObject::State {
+    std::optional<PrinterDevice> device;
+    std::unique_ptr<QPrinter> printer;
+    int16_t paperCode = 1;          // the code last set, reported while the sheet still matches it
+    int16_t paperBin = 7;
+    int16_t printQuality = -4;
+    uintptr_t handle = nextHandle();
+
+    QString fontName = QStringLiteral("Arial");
+    double fontSize = 10;
+    bool fontBold = false, fontItalic = false, fontUnderline = false, fontStrikethru = false;
+    int16_t fontCharset = 0;
+    bool fontTransparent = true;
+    int32_t foreColor = 0;
+    int16_t drawWidth = 1;
+    int16_t drawStyle = 0;
+    double currentX = 0, currentY = 0;
+
+    std::unique_ptr<QPainter> painter;
+    int16_t page = 0;
+    QString jobFile;
+
+    bool isPdf() const { return device && device->kind() == PrinterDevice::Kind::Pdf; }
+
+    void requireDevice() const
+    {
+        if (!device)
+            raiseError(runtime::errPrinterInformation);
+    }
+    void requireOutput() const
+    {
+        if (!device)
+            raiseError(runtime::errPrinterError);
+    }
+
+    // The sheet in twips in the current orientation, exactly as the paper is defined.
+    QSizeF sheet() const
+    {
+        const QPageLayout layout = printer->pageLayout();
+        const QPageSize size = layout.pageSize();
+        QSizeF s = size.definitionSize() * twipsPerUnit(size.definitionUnits());
+        if (layout.orientation() == QPageLayout::Landscape)
+            s.transpose();
+        return s;
+    }
+    QMarginsF marginsTwips() const
+    {
+        const QMarginsF m = printer->pageLayout().margins(QPageLayout::Point);
+        return QMarginsF(m.left() * 20, m.top() * 20, m.right() * 20, m.bottom() * 20);
+    }
+    void applyDeviceMargins()
+    {
+        if (isPdf())
+            printer->setPageMargins(QMarginsF(kPdfMarginPoints, kPdfMarginPoints, kPdfMarginPoints,
+                                              kPdfMarginPoints), QPageLayout::Point);
+        else
+            printer->setPageMargins(printer->pageLayout().minimumMargins(), printer->pageLayout().units());
+    }
+
+    double devicePerTwip() const { return printer->resolution() / kTwipsPerInch; }
+    QPointF toDevice(double x, double y) const { return QPointF(x * devicePerTwip(), y * devicePerTwip()); }
+
+    QFont font() const
+    {
+        QFont f(fontName.trimmed());
+        f.setPointSizeF(fontSize > 0 ? fontSize : 1);
+        f.setBold(fontBold);
+        f.setItalic(fontItalic);
+        f.setUnderline(fontUnderline);
+        f.setStrikeOut(fontStrikethru);
+        return f;
+    }
+
+    QPen pen(std::optional<int32_t> color) const
+    {
+        QPen p(toColor(color.value_or(foreColor)));
+        p.setWidthF(drawWidth);
+        p.setCapStyle(Qt::RoundCap);
+        p.setJoinStyle(Qt::MiterJoin);
+        // Broken styles exist for one-pixel lines only, as on the Windows devices.
+        static const Qt::PenStyle styles[] = {Qt::SolidLine, Qt::DashLine, Qt::DotLine, Qt::DashDotLine,
+                                              Qt::DashDotDotLine, Qt::NoPen, Qt::SolidLine};
+        Qt::PenStyle style = styles[std::clamp<int>(drawStyle, 0, 6)];
+        if (drawWidth > 1 && style != Qt::NoPen)
+            style = Qt::SolidLine;
+        p.setStyle(style);
+        return p;
+    }
+
+    QPainter* beginOutput()
+    {
+        requireOutput();
+        if (painter)
+            return painter.get();
+        if (isPdf()) {
+            const QString folder = pdfFolder();
+            if (folder.isEmpty() || !QDir().mkpath(folder))
+                raiseError(runtime::errPrinterError);
+            const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmss"));
+            QString name;
+            for (int n = 1;; ++n) {
+                name = QDir(folder).filePath(QStringLiteral("print-") + stamp
+                                             + (n > 1 ? QLatin1Char('-') + QString::number(n) : QString())
+                                             + QStringLiteral(".pdf"));
+                QFile reserve(name);
+                if (reserve.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+                    break;
+                if (!reserve.exists() || n > 9999)
+                    raiseError(runtime::errPrinterError);
+            }
+            printer->setOutputFileName(name);
+            jobFile = name;
+            global().lastJobFile = name;
+        }
+        auto p = std::make_unique<QPainter>();
+        if (!p->begin(printer.get())) {
+            if (!jobFile.isEmpty())
+                QFile::remove(jobFile);
+            jobFile.clear();
+            raiseError(runtime::errPrinterError);
+        }
+        painter = std::move(p);
+        page = 1;
+        return painter.get();
+    }
+
+    void endOutput()
+    {
+        if (!painter)
+            return;
+        painter->end();
+        painter.reset();
+        page = 0;
+        jobFile.clear();
+    }
+};
+
+PrinterObject::PrinterObject(std::unique_ptr<State> state) : d(std::move(state)) {}
+
+PrinterObject::~PrinterObject()
+{
+    // A job still open when the printer goes is finished, as at the end of the program.
+    d->endOutput();
+}
+
+namespace {
+
+std::unique_ptr<PrinterObject::State> makeState(const PrinterDevice* device)
+{
+    auto s = std::make_unique<PrinterObject::State>();
+    if (!device)
+        return s;
+    s->device = *device;
+    if (device->kind() == PrinterDevice::Kind::Pdf) {
+        s->printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        s->printer->setOutputFormat(QPrinter::PdfFormat);
+        s->printer->setResolution(kPdfResolution);
+        s->printer->setPageSize(QPageSize(QPageSize::Letter));
+        s->printer->setPageOrientation(QPageLayout::Portrait);
+        s->printer->setColorMode(QPrinter::Color);
+    } else {
+        s->printer = std::make_unique<QPrinter>(QPrinterInfo::printerInfo(device->DeviceName()),
+                                                QPrinter::HighResolution);
+    }
+    s->printer->setFullPage(true);
+    s->printer->setCopyCount(1);
+    s->applyDeviceMargins();
+    const int code = s->printer->pageLayout().pageSize().windowsId();
+    s->paperCode = static_cast<int16_t>(code);
+    return s;
+}
+
+} // namespace
+
+// ---- the collection --------------------------------------------------------------------------
+
+int32_t PrintersCollection::Count() const { return static_cast<int32_t>(devices().size()); }
+
+const PrinterDevice& PrintersCollection::Item(int32_t index) const
+{
+    const auto& list = devices();
+    if (index < 0 || index >= static_cast<int32_t>(list.size()))
+        raiseError(runtime::errSubscript);
+    return list[static_cast<size_t>(index)];
+}
+
+PrintersCollection& Printers()
+{
+    static PrintersCollection collection;
+    return collection;
+}
+
+const PrinterDevice* defaultPrinterDevice()
+{
+    const auto& list = devices();
+    if (list.empty())
+        return nullptr;
+    const auto byName = [&list](const QString& name) -> const PrinterDevice* {
+        for (const PrinterDevice& d : list)
+            if (d.DeviceName() == name)
+                return &d;
+        return nullptr;
+    };
+    if (const auto stored = storedProfileValue(QStringLiteral("windows"), QStringLiteral("Device"))) {
+        if (const PrinterDevice* d = byName(stored->section(QLatin1Char(','), 0, 0).trimmed()))
+            return d;
+    }
+    if (list.front().kind() == PrinterDevice::Kind::Cups)
+        if (const PrinterDevice* d = byName(QPrinterInfo::defaultPrinterName()))
+            return d;
+    return &list.front();
+}
+
+namespace {
+// A job still open when the program ends is finished while the application still stands (painting
+// needs its fonts); later the printer is gone.
+void finishAtExit() { global().current.reset(); }
+
+void installExitHook()
+{
+    static const bool installed = (qAddPostRoutine(finishAtExit), true);
+    (void)installed;
+}
+} // namespace
+
+PrinterObject& Printer()
+{
+    Global& g = global();
+    installExitHook();
+    if (!g.current)
+        g.current.reset(new PrinterObject(makeState(defaultPrinterDevice())));
+    return *g.current;
+}
+
+void SetPrinter(const PrinterDevice& device)
+{
+    for (const PrinterDevice& d : devices()) {
+        if (d.DeviceName() == device.DeviceName()) {
+            auto next = std::unique_ptr<PrinterObject>(new PrinterObject(makeState(&d)));
+            installExitHook();
+            global().current = std::move(next);
+            return;
+        }
+    }
+    raiseError(runtime::errInvalidCall);
+}
+
+void SetPrinter(int32_t index) { SetPrinter(Printers().Item(index)); }
+
+PrinterObject* printerFromDC(uintptr_t hdc)
+{
+    Global& g = global();
+    if (g.current && g.current->d->device && g.current->d->handle == hdc)
+        return g.current.get();
+    return nullptr;
+}
+
+void resetPrinters()
+{
+    Global& g = global();
+    g.current.reset();
+    g.devices.clear();
+    g.enumerated = false;
+}
+
+void usePdfPrinter(const QString& folder) { usePdfPrinters(folder, {}); }
+
+void usePdfPrinters(const QString& folder, const QStringList& deviceNames)
+{
+    pdfPrinterNames() = deviceNames;
+    setPrintingSetting(QString::fromLatin1(kPrintersKey), QStringLiteral("pdf"));
+    setPrintingSetting(QString::fromLatin1(kPdfFolderKey), folder);
+    resetPrinters();
+}
+
+void useNoPrinter()
+{
+    pdfPrinterNames().clear();
+    setPrintingSetting(QString::fromLatin1(kPrintersKey), QStringLiteral("none"));
+    resetPrinters();
+}
+
+void useSystemPrinters()
+{
+    pdfPrinterNames().clear();
+    setPrintingSetting(QString::fromLatin1(kPrintersKey), QStringLiteral("auto"));
+    resetPrinters();
+}
+
+QString lastPdfJobFile() { return global().lastJobFile; }
+
+// ---- device and geometry ---------------------------------------------------------------------
+
+QString PrinterObject::DeviceName() const { d->requireDevice(); return d->device->DeviceName(); }
+QString PrinterObject::DriverName() const { d->requireDevice(); return d->device->DriverName(); }
+QString PrinterObject::Port() const { d->requireDevice(); return d->device->Port(); }
+
+int32_t PrinterObject::Width() const
+{
+    d->requireDevice();
+    return static_cast<int32_t>(std::lround(d->sheet().width()));
+}
+
+int32_t PrinterObject::Height() const
+{
+    d->requireDevice();
+    return static_cast<int32_t>(std::lround(d->sheet().height()));
+}
+
+double PrinterObject::ScaleWidth() const
+{
+    const QMarginsF m = (d->requireDevice(), d->marginsTwips());
+    return Width() - m.left() - m.right();
+}
+
+double PrinterObject::ScaleHeight() const
+{
+    const QMarginsF m = (d->requireDevice(), d->marginsTwips());
+    return Height() - m.top() - m.bottom();
+}
+
+double PrinterObject::TwipsPerPixelX() const { d->requireDevice(); return kTwipsPerInch / d->printer->resolution(); }
+double PrinterObject::TwipsPerPixelY() const { d->requireDevice(); return kTwipsPerInch / d->printer->resolution(); }
+int PrinterObject::dotsPerInchX() const { d->requireDevice(); return d->printer->resolution(); }
+int PrinterObject::dotsPerInchY() const { d->requireDevice(); return d->printer->resolution(); }
+
+int16_t PrinterObject::Orientation() const
+{
+    d->requireDevice();
+    return d->printer->pageLayout().orientation() == QPageLayout::Landscape ? 2 : 1;
+}
+
+void PrinterObject::setOrientation(int32_t value)
+{
+    d->requireDevice();
+    if (value != 1 && value != 2)
+        raiseError(runtime::errInvalidPropertyValue);
+    d->printer->setPageOrientation(value == 2 ? QPageLayout::Landscape : QPageLayout::Portrait);
+}
+
+int16_t PrinterObject::PaperSize() const
+{
+    d->requireDevice();
+    const QPageSize current = d->printer->pageLayout().pageSize();
+    if (QPageSize::id(d->paperCode) == current.id() && current.id() != QPageSize::Custom)
+        return d->paperCode;
+    return static_cast<int16_t>(current.windowsId());
+}
+
+void PrinterObject::setPaperSize(int32_t value)
+{
+    d->requireDevice();
+    const QPageSize::PageSizeId id = value > 0 && value < 256 ? QPageSize::id(value) : QPageSize::Custom;
+    if (id == QPageSize::Custom)
+        raiseError(runtime::errInvalidPropertyValue);
+    if (!d->isPdf()) {
+        const QPrinterInfo info = QPrinterInfo::printerInfo(d->device->DeviceName());
+        const QList<QPageSize> sizes = info.supportedPageSizes();
+        const bool offered = std::any_of(sizes.begin(), sizes.end(), [id](const QPageSize& s) { return s.id() == id; });
+        if (!offered && !info.supportsCustomPageSizes())
+            raiseError(runtime::errInvalidPropertyValue);
+    }
+    if (!d->printer->setPageSize(QPageSize(id)))
+        raiseError(runtime::errInvalidPropertyValue);
+    d->applyDeviceMargins();
+    d->paperCode = static_cast<int16_t>(value);
+}
+
+int16_t PrinterObject::PaperBin() const { d->requireDevice(); return d->paperBin; }
+
+void PrinterObject::setPaperBin(int32_t value)
+{
+    d->requireDevice();
+    if (!validBin(value))
+        raiseError(runtime::errInvalidPropertyValue);
+    d->printer->setPaperSource(paperSource(value));
+    d->paperBin = static_cast<int16_t>(value);
+}
+
+int16_t PrinterObject::Copies() const { d->requireDevice(); return static_cast<int16_t>(d->printer->copyCount()); }
+
+void PrinterObject::setCopies(int32_t value)
+{
+    d->requireDevice();
+    if (value < 1 || value > 9999)
+        raiseError(runtime::errInvalidPropertyValue);
+    d->printer->setCopyCount(value);
+}
+
+int16_t PrinterObject::PrintQuality() const { d->requireDevice(); return d->printQuality; }
+
+void PrinterObject::setPrintQuality(int32_t value)
+{
+    d->requireDevice();
+    if (value >= -4 && value <= -1) {
+        d->printQuality = static_cast<int16_t>(value);
+        return;
+    }
+    QList<int> offered{72, 150, 300, 600, 1200};
+    if (!d->isPdf()) {
+        const QList<int> own = QPrinterInfo::printerInfo(d->device->DeviceName()).supportedResolutions();
+        if (!own.isEmpty())
+            offered = own;
+    }
+    if (!offered.contains(value))
+        raiseError(runtime::errInvalidPropertyValue);
+    d->printer->setResolution(value);
+    d->printQuality = static_cast<int16_t>(value);
+}
+
+int16_t PrinterObject::ColorMode() const
+{
+    d->requireDevice();
+    return d->printer->colorMode() == QPrinter::Color ? 2 : 1;
+}
+
+void PrinterObject::setColorMode(int32_t value)
+{
+    d->requireDevice();
+    if (value != 1 && value != 2)
+        raiseError(runtime::errInvalidPropertyValue);
+    d->printer->setColorMode(value == 2 ? QPrinter::Color : QPrinter::GrayScale);
+}
+
+int32_t PrinterObject::FontCount() const { d->requireDevice(); return static_cast<int32_t>(printerFonts().size()); }
+
+QString PrinterObject::Fonts(int32_t index) const
+{
+    d->requireDevice();
+    const QStringList& fonts = printerFonts();
+    if (index < 0 || index >= fonts.size())
+        raiseError(runtime::errInvalidPropertyArrayIndex);
+    return fonts.at(index);
+}
+
+uintptr_t PrinterObject::hDC() const { d->requireDevice(); return d->handle; }
+
+// ---- drawing state ---------------------------------------------------------------------------
+
+QString PrinterObject::FontName() const { d->requireDevice(); return d->fontName; }
+void PrinterObject::setFontName(const QString& face) { d->requireDevice(); d->fontName = face; }
+double PrinterObject::FontSize() const { d->requireDevice(); return d->fontSize; }
+
+void PrinterObject::setFontSize(double points)
+{
+    d->requireDevice();
+    if (!(points > 0) || points > 2160)
+        raiseError(runtime::errInvalidPropertyValue);
+    d->fontSize = points;
+}
+
+bool PrinterObject::FontBold() const { d->requireDevice(); return d->fontBold; }
+void PrinterObject::setFontBold(bool on) { d->requireDevice(); d->fontBold = on; }
+bool PrinterObject::FontItalic() const { d->requireDevice(); return d->fontItalic; }
+void PrinterObject::setFontItalic(bool on) { d->requireDevice(); d->fontItalic = on; }
+bool PrinterObject::FontUnderline() const { d->requireDevice(); return d->fontUnderline; }
+void PrinterObject::setFontUnderline(bool on) { d->requireDevice(); d->fontUnderline = on; }
+bool PrinterObject::FontStrikethru() const { d->requireDevice(); return d->fontStrikethru; }
+void PrinterObject::setFontStrikethru(bool on) { d->requireDevice(); d->fontStrikethru = on; }
+int16_t PrinterObject::FontCharset() const { d->requireDevice(); return d->fontCharset; }
+
+void PrinterObject::setFontCharset(int32_t charset)
+{
+    d->requireDevice();
+    if (charset < 0 || charset > 255)
+        raiseError(runtime::errInvalidPropertyValue);
+    d->fontCharset = static_cast<int16_t>(charset);
+}
+
+bool PrinterObject::FontTransparent() const { d->requireDevice(); return d->fontTransparent; }
+void PrinterObject::setFontTransparent(bool on) { d->requireDevice(); d->fontTransparent = on; }
+int32_t PrinterObject::ForeColor() const { d->requireDevice(); return d->foreColor; }
+void PrinterObject::setForeColor(int32_t color) { d->requireDevice(); d->foreColor = color; }
+int16_t PrinterObject::DrawWidth() const { d->requireDevice(); return d->drawWidth; }
+
+void PrinterObject::setDrawWidth(int32_t pixels)
+{
+    d->requireDevice();
+    if (pixels < 1 || pixels > 32767)
+        raiseError(runtime::errInvalidPropertyValue);
+    d->drawWidth = static_cast<int16_t>(pixels);
+}
+
+int16_t PrinterObject::DrawStyle() const { d->requireDevice(); return d->drawStyle; }
+
+void PrinterObject::setDrawStyle(int32_t style)
+{
+    d->requireDevice();
+    if (style < 0 || style > 6)
+        raiseError(runtime::errInvalidPropertyValue);
+    d->drawStyle = static_cast<int16_t>(style);
+}
+
+double PrinterObject::CurrentX() const { d->requireDevice(); return d->currentX; }
+void PrinterObject::setCurrentX(double x) { d->requireDevice(); d->currentX = x; }
+double PrinterObject::CurrentY() const { d->requireDevice(); return d->currentY; }
+void PrinterObject::setCurrentY(double y) { d->requireDevice(); d->currentY = y; }
+
+double PrinterObject::TextWidth(const QString& text) const
+{
+    d->requireDevice();
+    const QFontMetricsF fm(d->font(), d->printer.get());
+    double widest = 0;
+    for (const QString& line : QString(text).replace(QLatin1String("\r\n"), QLatin1String("\n")).split(QLatin1Char('\n')))
+        widest = std::max(widest, fm.horizontalAdvance(line));
+    return widest / d->devicePerTwip();
+}
+
+double PrinterObject::TextHeight(const QString& text) const
+{
+    d->requireDevice();
+    const QFontMetricsF fm(d->font(), d->printer.get());
+    const qsizetype lines = QString(text).replace(QLatin1String("\r\n"), QLatin1String("\n")).count(QLatin1Char('\n')) + 1;
+    return lines * fm.height() / d->devicePerTwip();
+}
+
+// ---- output ----------------------------------------------------------------------------------
+
+QPainter* PrinterObject::outputPainter() { return d->beginOutput(); }
+
+void PrinterObject::Print(const QString& text)
+{
+    QPainter* p = d->beginOutput();
+    const QFont font = d->font();
+    const QFontMetricsF fm(font, d->printer.get());
+    double y = d->currentY;
+    const double lineHeight = fm.height() / d->devicePerTwip();
+    for (const QString& line : QString(text).replace(QLatin1String("\r\n"), QLatin1String("\n")).split(QLatin1Char('\n'))) {
+        if (!line.isEmpty()) {
+            p->setFont(font);
+            p->setPen(toColor(d->foreColor));
+            const QPointF at = d->toDevice(d->currentX, y);
+            p->drawText(QPointF(at.x(), at.y() + fm.ascent()), line);
+        }
+        y += lineHeight;
+    }
+    d->currentX = 0;
+    d->currentY = y;
+}
+
+void PrinterObject::Line(double x1, double y1, double x2, double y2, std::optional<int32_t> color, LineShape shape)
+{
+    QPainter* p = d->beginOutput();
+    const QPointF a = d->toDevice(x1, y1);
+    const QPointF b = d->toDevice(x2, y2);
+    p->save();
+    p->setPen(d->pen(color));
+    if (shape == LineShape::Line) {
+        p->drawLine(a, b);
+    } else {
+        const QRectF box = QRectF(a, b).normalized();
+        if (shape == LineShape::FilledBox)
+            p->setBrush(toColor(color.value_or(d->foreColor)));
+        p->drawRect(box);
+    }
+    p->restore();
+    d->currentX = x2;
+    d->currentY = y2;
+}
+
+void PrinterObject::Circle(double x, double y, double radius, std::optional<int32_t> color, double start,
+                           double end, double aspect)
+{
+    QPainter* p = d->beginOutput();
+    double rx = radius, ry = radius;
+    if (aspect > 0 && aspect < 1)
+        ry = radius * aspect;
+    else if (aspect > 1)
+        rx = radius / aspect;
+    const QPointF c = d->toDevice(x, y);
+    const QRectF box(c.x() - rx * d->devicePerTwip(), c.y() - ry * d->devicePerTwip(),
+                     2 * rx * d->devicePerTwip(), 2 * ry * d->devicePerTwip());
+    p->save();
+    p->setPen(d->pen(color));
+    p->setBrush(Qt::NoBrush);
+    const double a0 = std::fabs(start), a1 = std::fabs(end);
+    if (a0 == a1) {
+        p->drawEllipse(box);
+    } else {
+        constexpr double degPerRad = 180.0 / std::numbers::pi;
+        double span = a1 - a0;
+        if (span < 0)
+            span += 2 * std::numbers::pi;
+        QPainterPath path;
+        path.arcMoveTo(box, a0 * degPerRad);
+        path.arcTo(box, a0 * degPerRad, span * degPerRad);
+        // A negative angle also draws the radius to that end of the arc.
+        if (end < 0)
+            path.lineTo(c);
+        if (start < 0) {
+            QPainterPath spoke;
+            spoke.arcMoveTo(box, a0 * degPerRad);
+            spoke.lineTo(c);
+            path.addPath(spoke);
+        }
+        p->drawPath(path);
+    }
+    p->restore();
+    d->currentX = x;
+    d->currentY = y;
+}
+
+void PrinterObject::PSet(double x, double y, std::optional<int32_t> color)
+{
+    QPainter* p = d->beginOutput();
+    p->save();
+    QPen pen(toColor(color.value_or(d->foreColor)));
+    pen.setWidthF(d->drawWidth);
+    pen.setCapStyle(Qt::RoundCap);
+    p->setPen(pen);
+    p->drawPoint(d->toDevice(x, y));
+    p->restore();
+    d->currentX = x;
+    d->currentY = y;
+}
+
+void PrinterObject::PaintPicture(const QImage& picture, double x, double y)
+{
+    QPainter* p = d->beginOutput();
+    if (picture.isNull())
+        raiseError(runtime::errInvalidPicture);
+    const double dpiX = picture.dotsPerMeterX() > 0 ? picture.dotsPerMeterX() * 0.0254 : 96.0;
+    const double dpiY = picture.dotsPerMeterY() > 0 ? picture.dotsPerMeterY() * 0.0254 : 96.0;
+    const double widthTwips = picture.width() / dpiX * kTwipsPerInch;
+    const double heightTwips = picture.height() / dpiY * kTwipsPerInch;
+    const QPointF at = d->toDevice(x, y);
+    p->drawImage(QRectF(at, QSizeF(widthTwips * d->devicePerTwip(), heightTwips * d->devicePerTwip())), picture);
+}
+
+void PrinterObject::NewPage()
+{
+    d->beginOutput();
+    if (!d->printer->newPage())
+        raiseError(runtime::errPrinterError);
+    ++d->page;
+    d->currentX = 0;
+    d->currentY = 0;
+}
+
+void PrinterObject::EndDoc()
+{
+    d->requireOutput();
+    d->endOutput();
+    d->currentX = 0;
+    d->currentY = 0;
+}
+
+void PrinterObject::KillDoc()
+{
+    d->requireOutput();
+    if (!d->painter)
+        return;
+    const QString file = d->jobFile;
+    d->printer->abort();
+    d->endOutput();
+    if (!file.isEmpty())
+        QFile::remove(file);
+    d->currentX = 0;
+    d->currentY = 0;
+}
+
+int16_t PrinterObject::Page() const { d->requireDevice(); return d->page; }
+
+} // namespace platform::printing

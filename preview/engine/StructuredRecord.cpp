@@ -1,0 +1,331 @@
+#include "preview/engine/StructuredRecord.h"
+
+#include "platform/runtime/CodePage.h"
+#include "platform/runtime/Conversions.h"
+#include "platform/runtime/Errors.h"
+
+#include <QtEndian>
+#include <cstring>
+#include <utility>
+
+using namespace platform::runtime;
+
+namespace {
+
+constexpr int offFontName = 4;
+constexpr int offText = 58;
+constexpr int offSystem = 190;
+
+// Writes `n` characters (cut to `width`) and fills the rest of the field with spaces.
+void putChars(char* out, const QChar* s, qsizetype size, int width)
+{
+    const int n = static_cast<int>(std::min<qsizetype>(size, width));
+    for (int i = 0; i < n; ++i) {
+        const char16_t c = s[i].unicode();
+        out[i] = c < 0x80 ? static_cast<char>(c) : ansiByte(s[i]);
+    }
+    if (n < width)
+        std::memset(out + n, ' ', static_cast<size_t>(width - n));
+}
+
+void putText(char* out, const QString& text, int width)
+{
+    putChars(out, text.constData(), text.size(), width);
+}
+
+inline QChar charOf(uint8_t b)
+{
+    return b < 0x80 ? QChar(static_cast<char16_t>(b)) : ansiChar(b);
+}
+
+// The characters of bytes [begin, end) of a text field; the previous line's text when it is the same.
+QString decodeRange(const char* in, int begin, int end, const QString* same)
+{
+    const int n = end - begin;
+    if (n <= 0)
+        return QString();
+    if (same && same->size() == n) {
+        const QChar* d = same->constData();
+        int i = 0;
+        while (i < n && d[i] == charOf(static_cast<uint8_t>(in[begin + i])))
+            ++i;
+        if (i == n)
+            return *same;
+    }
+    QString text(n, Qt::Uninitialized);
+    QChar* d = text.data();
+    for (int i = 0; i < n; ++i)
+        d[i] = charOf(static_cast<uint8_t>(in[begin + i]));
+    return text;
+}
+
+// Bytes of a field without its blanks: on both sides, or on the right only.
+void trimmedRange(const char* in, int width, bool left, int& begin, int& end)
+{
+    begin = 0;
+    end = width;
+    while (end > 0 && in[end - 1] == ' ')
+        --end;
+    if (left)
+        while (begin < end && in[begin] == ' ')
+            ++begin;
+}
+
+QString getText(const char* in, int width)
+{
+    QString text(width, Qt::Uninitialized);
+    QChar* d = text.data();
+    for (int i = 0; i < width; ++i) {
+        const auto b = static_cast<uint8_t>(in[i]);
+        d[i] = charOf(b);
+    }
+    return text;
+}
+
+template <class T>
+inline void put(char* out, int offset, T value)
+{
+    qToLittleEndian(value, out + offset);
+}
+
+template <class T>
+inline T get(const char* in, int offset)
+{
+    return qFromLittleEndian<T>(in + offset);
+}
+
+inline int16_t flag(bool b) { return b ? int16_t(-1) : int16_t(0); }
+
+} // namespace
+
+void StructuredRecord::toImage(char* out) const
+{
+    put<int16_t>(out, 0, nCurrentX);
+    put<int16_t>(out, 2, nCurrentY);
+    putText(out + offFontName, sFontName, FontNameWidth);
+    put<float>(out, 24, dFontSize);
+    put<int16_t>(out, 28, bFontBold);
+    put<int16_t>(out, 30, bFontUnderline);
+    put<int16_t>(out, 32, bFontItalic);
+    put<int16_t>(out, 34, bFontStrikeThru);
+    put<int16_t>(out, 36, nDrawWidth);
+    put<int16_t>(out, 38, nDrawStyle);
+    put<int32_t>(out, 40, nForeColor);
+    put<int32_t>(out, 44, nBackColor);
+    put<int16_t>(out, 48, nPaperBin);
+    put<int16_t>(out, 50, nPaperSize);
+    put<int16_t>(out, 52, nOrientation);
+    put<int16_t>(out, 54, nPage);
+    put<int16_t>(out, 56, nCount);
+    putText(out + offText, sText, TextWidth);
+    putText(out + offSystem, sSystem, SystemWidth);
+    put<int16_t>(out, 200, nX1);
+    put<int16_t>(out, 202, nY1);
+    put<int16_t>(out, 204, nX2);
+    put<int16_t>(out, 206, nY2);
+    put<float>(out, 208, sOptionLine);
+    put<float>(out, 212, sRadius);
+    put<int16_t>(out, 216, nTextRotation);
+}
+
+void StructuredRecord::fromImage(const char* in)
+{
+    nCurrentX = get<int16_t>(in, 0);
+    nCurrentY = get<int16_t>(in, 2);
+    sFontName = getText(in + offFontName, FontNameWidth);
+    dFontSize = get<float>(in, 24);
+    bFontBold = get<int16_t>(in, 28);
+    bFontUnderline = get<int16_t>(in, 30);
+    bFontItalic = get<int16_t>(in, 32);
+    bFontStrikeThru = get<int16_t>(in, 34);
+    nDrawWidth = get<int16_t>(in, 36);
+    nDrawStyle = get<int16_t>(in, 38);
+    nForeColor = get<int32_t>(in, 40);
+    nBackColor = get<int32_t>(in, 44);
+    nPaperBin = get<int16_t>(in, 48);
+    nPaperSize = get<int16_t>(in, 50);
+    nOrientation = get<int16_t>(in, 52);
+    nPage = get<int16_t>(in, 54);
+    nCount = get<int16_t>(in, 56);
+    sText = getText(in + offText, TextWidth);
+    sSystem = getText(in + offSystem, SystemWidth);
+    nX1 = get<int16_t>(in, 200);
+    nY1 = get<int16_t>(in, 202);
+    nX2 = get<int16_t>(in, 204);
+    nY2 = get<int16_t>(in, 206);
+    sOptionLine = get<float>(in, 208);
+    sRadius = get<float>(in, 212);
+    nTextRotation = get<int16_t>(in, 216);
+}
+
+QString FixedWidthText(const QString& text, int width)
+{
+    if (text.size() == width)
+        return text;
+    if (text.size() > width)
+        return text.left(width);
+    QString s = text;
+    s.append(QString(width - text.size(), u' '));
+    return s;
+}
+
+QString TrimBlanks(const QString& text)
+{
+    qsizetype b = 0, e = text.size();
+    while (b < e && text.at(b) == u' ')
+        ++b;
+    while (e > b && text.at(e - 1) == u' ')
+        --e;
+    return (b == 0 && e == text.size()) ? text : text.mid(b, e - b);
+}
+
+QString RTrimBlanks(const QString& text)
+{
+    qsizetype e = text.size();
+    while (e > 0 && text.at(e - 1) == u' ')
+        --e;
+    return e == text.size() ? text : text.left(e);
+}
+
+void LineToStructure(const clsPreviewLine& line, StructuredRecord& record)
+{
+    record.nCurrentX = line.nCurrentX;
+    record.nCurrentY = line.nCurrentY;
+    record.sFontName = FixedWidthText(TrimBlanks(line.sFontName).left(StructuredRecord::FontNameWidth),
+                                      StructuredRecord::FontNameWidth);
+    record.dFontSize = line.dFontSize;
+    record.bFontBold = flag(line.bFontBold);
+    record.bFontUnderline = flag(line.bFontUnderline);
+    record.bFontItalic = flag(line.bFontItalic);
+    record.bFontStrikeThru = flag(line.bFontStrikeThru);
+    record.nDrawWidth = line.nDrawWidth;
+    record.nDrawStyle = line.nDrawStyle;
+    record.nForeColor = line.nForeColor;
+    record.nBackColor = line.nBackColor;
+    record.nPaperBin = line.nPaperBin;
+    record.nPaperSize = line.nPaperSize;
+    record.nOrientation = line.nOrientation;
+    record.nPage = line.nPage;
+    record.nCount = line.nCount;
+    // Trailing blanks of the text and the kind become the fill, so cutting is all that is needed.
+    record.sText = FixedWidthText(line.sText, StructuredRecord::TextWidth);
+    record.sSystem = FixedWidthText(line.sSystem, StructuredRecord::SystemWidth);
+    record.nX1 = line.nX1;
+    record.nY1 = line.nY1;
+    record.nX2 = line.nX2;
+    record.nY2 = line.nY2;
+    record.sOptionLine = line.sOptionLine;
+    record.sRadius = line.sRadius;
+    record.nTextRotation = line.nTextRotation;
+}
+
+void StructureToLine(const StructuredRecord& record, clsPreviewLine& line, std::optional<int32_t> page)
+{
+    line.nCurrentX = record.nCurrentX;
+    line.nCurrentY = record.nCurrentY;
+    line.sFontName = TrimBlanks(record.sFontName).left(StructuredRecord::FontNameWidth);
+    line.dFontSize = record.dFontSize;
+    line.bFontBold = record.bFontBold != 0;
+    line.bFontUnderline = record.bFontUnderline != 0;
+    line.bFontItalic = record.bFontItalic != 0;
+    line.bFontStrikeThru = record.bFontStrikeThru != 0;
+    line.nDrawWidth = record.nDrawWidth;
+    line.nDrawStyle = record.nDrawStyle;
+    line.nForeColor = record.nForeColor;
+    line.nBackColor = record.nBackColor;
+    line.nPaperSize = record.nPaperSize;
+    if (record.nOrientation != 0)
+        line.nOrientation = record.nOrientation;
+    if (page)
+        skipOnError([&] { line.nPage = CInt(*page); });
+    else
+        line.nPage = record.nPage;
+    line.nCount = record.nCount;
+    line.sText = RTrimBlanks(record.sText).left(StructuredRecord::TextWidth);
+    line.sSystem = TrimBlanks(record.sSystem).left(StructuredRecord::SystemWidth);
+    line.nX1 = record.nX1;
+    line.nY1 = record.nY1;
+    line.nX2 = record.nX2;
+    line.nY2 = record.nY2;
+    line.sOptionLine = record.sOptionLine;
+    line.sRadius = record.sRadius;
+    line.nTextRotation = record.nTextRotation;
+}
+
+void LineToImage(const clsPreviewLine& line, char* out)
+{
+    put<int16_t>(out, 0, line.nCurrentX);
+    put<int16_t>(out, 2, line.nCurrentY);
+    {
+        // The font name without its surrounding blanks, cut and filled.
+        const QString& f = line.sFontName;
+        qsizetype b = 0, e = f.size();
+        while (b < e && f.at(b) == u' ')
+            ++b;
+        while (e > b && f.at(e - 1) == u' ')
+            --e;
+        putChars(out + offFontName, f.constData() + b, e - b, StructuredRecord::FontNameWidth);
+    }
+    put<float>(out, 24, line.dFontSize);
+    put<int16_t>(out, 28, flag(line.bFontBold));
+    put<int16_t>(out, 30, flag(line.bFontUnderline));
+    put<int16_t>(out, 32, flag(line.bFontItalic));
+    put<int16_t>(out, 34, flag(line.bFontStrikeThru));
+    put<int16_t>(out, 36, line.nDrawWidth);
+    put<int16_t>(out, 38, line.nDrawStyle);
+    put<int32_t>(out, 40, line.nForeColor);
+    put<int32_t>(out, 44, line.nBackColor);
+    put<int16_t>(out, 48, line.nPaperBin);
+    put<int16_t>(out, 50, line.nPaperSize);
+    put<int16_t>(out, 52, line.nOrientation);
+    put<int16_t>(out, 54, line.nPage);
+    put<int16_t>(out, 56, line.nCount);
+    putText(out + offText, line.sText, StructuredRecord::TextWidth);
+    putText(out + offSystem, line.sSystem, StructuredRecord::SystemWidth);
+    put<int16_t>(out, 200, line.nX1);
+    put<int16_t>(out, 202, line.nY1);
+    put<int16_t>(out, 204, line.nX2);
+    put<int16_t>(out, 206, line.nY2);
+    put<float>(out, 208, line.sOptionLine);
+    put<float>(out, 212, line.sRadius);
+    put<int16_t>(out, 216, line.nTextRotation);
+}
+
+void ImageToLine(const char* in, clsPreviewLine& line, std::optional<int32_t> page, const clsPreviewLine* previous)
+{
+    int b = 0, e = 0;
+    line.nCurrentX = get<int16_t>(in, 0);
+    line.nCurrentY = get<int16_t>(in, 2);
+    trimmedRange(in + offFontName, StructuredRecord::FontNameWidth, true, b, e);
+    line.sFontName = decodeRange(in + offFontName, b, e, previous ? &previous->sFontName : nullptr);
+    line.dFontSize = get<float>(in, 24);
+    line.bFontBold = get<int16_t>(in, 28) != 0;
+    line.bFontUnderline = get<int16_t>(in, 30) != 0;
+    line.bFontItalic = get<int16_t>(in, 32) != 0;
+    line.bFontStrikeThru = get<int16_t>(in, 34) != 0;
+    line.nDrawWidth = get<int16_t>(in, 36);
+    line.nDrawStyle = get<int16_t>(in, 38);
+    line.nForeColor = get<int32_t>(in, 40);
+    line.nBackColor = get<int32_t>(in, 44);
+    line.nPaperSize = get<int16_t>(in, 50);
+    if (const int16_t o = get<int16_t>(in, 52); o != 0)
+        line.nOrientation = o;
+    if (page) {
+        if (std::in_range<int16_t>(*page))
+            line.nPage = static_cast<int16_t>(*page);
+    } else {
+        line.nPage = get<int16_t>(in, 54);
+    }
+    line.nCount = get<int16_t>(in, 56);
+    trimmedRange(in + offText, StructuredRecord::TextWidth, false, b, e);
+    line.sText = decodeRange(in + offText, b, e, nullptr);
+    trimmedRange(in + offSystem, StructuredRecord::SystemWidth, true, b, e);
+    line.sSystem = decodeRange(in + offSystem, b, e, previous ? &previous->sSystem : nullptr);
+    line.nX1 = get<int16_t>(in, 200);
+    line.nY1 = get<int16_t>(in, 202);
+    line.nX2 = get<int16_t>(in, 204);
+    line.nY2 = get<int16_t>(in, 206);
+    line.sOptionLine = get<float>(in, 208);
+    line.sRadius = get<float>(in, 212);
+    line.nTextRotation = get<int16_t>(in, 216);
+}

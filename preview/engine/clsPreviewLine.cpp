@@ -1,0 +1,43 @@
+#include "preview/engine/clsPreviewLine.h"
+
+namespace {
+
+// The last `width` characters of `width` zeros followed by the decimal text of `value`.
+void appendFilled(QChar*& out, int32_t value, int width)
+{
+    char digits[16];
+    int n = 0;
+    const bool negative = value < 0;
+    uint32_t v = negative ? 0u - static_cast<uint32_t>(value) : static_cast<uint32_t>(value);
+    do {
+        digits[n++] = static_cast<char>('0' + v % 10);
+        v /= 10;
+    } while (v);
+    if (negative)
+        digits[n++] = '-';
+    // digits[] holds the text reversed; keep its last `width` characters, fill the rest with "0".
+    for (int i = width - 1; i >= 0; --i)
+        out[width - 1 - i] = i < n ? QChar(digits[i]) : QChar(u'0');
+    out += width;
+}
+
+} // namespace
+
+QString PreviewLineKey(int32_t page, int32_t count)
+{
+    QString key;
+    key.reserve(12);
+    key.append(QString::number(page));
+    key.append(u'/');
+    key.append(QString::number(count));
+    return key;
+}
+
+QString PreviewSortKey(int32_t page, int32_t y)
+{
+    QString key(10, Qt::Uninitialized);
+    QChar* out = key.data();
+    appendFilled(out, page, 4);
+    appendFilled(out, y, 6);
+    return key;
+}

@@ -1,0 +1,45 @@
+#pragma once
+// One recorded drawing command of the document, and the pen: the record under construction is a
+// clsPreviewLine too. A plain record of public fields; a new one holds 0, False and empty texts.
+#include <QString>
+#include <cstdint>
+#include <memory>
+
+struct clsPreviewLine {
+    int16_t nCurrentX = 0;      // x of a text or picture record, twips from the printable origin
+    int16_t nCurrentY = 0;      // y (top) of a text or picture record
+    QString sFontName;
+    float dFontSize = 0;        // points
+    bool bFontBold = false;
+    bool bFontUnderline = false;
+    bool bFontItalic = false;
+    bool bFontStrikeThru = false;
+    int16_t nDrawWidth = 0;     // line width of LINE, PSET and CIRCLE records
+    int16_t nDrawStyle = 0;     // line style 0 to 7
+    int32_t nForeColor = 0;     // 0x00BBGGRR
+    int32_t nBackColor = 0;     // text background; &HFFFFFF means none
+    int16_t nPaperBin = 0;      // 0 = none; travels with one record only
+    int16_t nPaperSize = 0;
+    int16_t nOrientation = 0;   // 1 portrait, 2 landscape, 0 not set
+    int16_t nPage = 0;          // 0-based page index
+    int16_t nCount = 0;         // 0-based index of the record within its page
+    QString sText;              // text, or the picture file of a BITMAP record
+    QString sSystem;            // record kind: "" text, "LINE", "PSET", "CIRCLE", "BITMAP"
+    int16_t nX1 = 0;
+    int16_t nY1 = 0;
+    int16_t nX2 = 0;            // LINE end x; CIRCLE start angle
+    int16_t nY2 = 0;            // LINE end y; CIRCLE end angle
+    float sOptionLine = 0;      // LINE: 0 line, 1 box, 2 filled box; CIRCLE: aspect
+    float sRadius = 0;          // CIRCLE radius, twips
+    int16_t nTextRotation = 0;  // degrees, 0 to 360
+    QString sKey;               // sort key: page (4 digits) and y (6 digits); not part of the image
+};
+
+using clsPreviewLinePtr = std::shared_ptr<clsPreviewLine>;
+
+// The collection key of a record: page and index within the page as unpadded decimals, "0/12".
+QString PreviewLineKey(int32_t page, int32_t count);
+
+// The sort key of a record: the page right-aligned in 4 characters and the y in 6, both filled with
+// "0" on the left and cut to their last characters (page 3, y 1440 give "0003001440").
+QString PreviewSortKey(int32_t page, int32_t y);

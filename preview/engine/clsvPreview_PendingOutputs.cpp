@@ -1,0 +1,34 @@
+// The outputs of EndDocument that are not built yet. Each does nothing at all, so a document ended
+// in one of these modes is neither shown, printed nor written, and it is not cleared either: nothing
+// claims an output that did not happen. Each routine moves to its own file with its output.
+#include "preview/engine/clsvPreview.h"
+
+// The page renderer: draws page nPage on the preview canvas, shows the window when bShow.
+void clsvPreview::Screen_Collection(bool bKeep, int16_t nPage, const Variant& bShow)
+{
+}
+
+// Printing the whole document as one job.
+void clsvPreview::Printer_Collection(bool bKeep, bool bEndJob)
+{
+}
+
+// The text export.
+void clsvPreview::SaveTextFile(bool bKeep)
+{
+}
+
+// The HTML export.
+void clsvPreview::SaveHtmlFile(bool bKeep)
+{
+}
+
+// One bitmap file per page.
+void clsvPreview::SaveBitmapFiles(bool bKeep)
+{
+}
+
+// The preview window's print command, which opens the print-setup dialog.
+void clsvPreview::ShowPrintDialog()
+{
+}

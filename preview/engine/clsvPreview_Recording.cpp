@@ -1,0 +1,261 @@
+// Recording: the figure commands, text with word wrap, new pages and the end of the document.
+#include "preview/engine/clsvPreview.h"
+
+#include "platform/runtime/Conversions.h"
+#include "platform/runtime/Errors.h"
+
+#include <cmath>
+
+using namespace platform::runtime;
+using namespace PreviewGlobals;
+
+namespace {
+
+inline bool present(const platform::runtime::Variant& v) { return !v.isMissing(); }
+
+} // namespace
+
+// The steps after a figure record has been filled in; `snapshot` is the pen as it was before the
+// command. Every step is tried: a record refused for its key is lost, while the pen is still replaced
+// by a fresh one restored from the snapshot and its count still advances.
+void clsvPreview::StoreFigure(const StructuredRecord& snapshot)
+{
+    skipOnError([&] { pen().sKey = PreviewSortKey(pen().nPage, pen().nCurrentY); });
+    skipOnError([&] { colPreviewLines().Add(vCurrentLine, PreviewLineKey(pen().nPage, pen().nCount)); });
+    skipOnError([&] {
+        vCurrentLine = std::make_shared<clsPreviewLine>();
+        StructureToLine(snapshot, *vCurrentLine);
+    });
+    skipOnError([&] { pen().nCount = CInt(int32_t(pen().nCount) + 1); });
+}
+
+void clsvPreview::TraceLine(int16_t nDebutX, int16_t nDebutY, int16_t nFinX, int16_t nFinY,
+                            const Variant& vColor, const Variant& vStyle)
+{
+    StructuredRecord snapshot;
+    LineToStructure(pen(), snapshot);
+    clsPreviewLine& p = pen();
+    p.sText.clear();
+    p.sSystem = QStringLiteral("LINE");
+    p.nX1 = nDebutX;
+    p.nY1 = nDebutY;
+    p.nX2 = nFinX;
+    p.nY2 = nFinY;
+    if (present(vColor))
+        skipOnError([&] { p.nForeColor = CLng(vColor); });
+    if (present(vStyle))
+        skipOnError([&] { p.sOptionLine = CSng(vStyle); });
+    StoreFigure(snapshot);
+}
+
+void clsvPreview::TracePSet(int16_t nX, int16_t nY, const Variant& vColor)
+{
+    StructuredRecord snapshot;
+    LineToStructure(pen(), snapshot);
+    clsPreviewLine& p = pen();
+    p.sText.clear();
+    p.sSystem = QStringLiteral("PSET");
+    p.nX1 = nX;
+    p.nY1 = nY;
+    if (present(vColor))
+        skipOnError([&] { p.nForeColor = CLng(vColor); });
+    StoreFigure(snapshot);
+}
+
+void clsvPreview::TraceCircle(int16_t nX, int16_t nY, float sRadius, const Variant& vColor,
+                              const Variant& vStart, const Variant& vEnd, const Variant& vAspect)
+{
+    StructuredRecord snapshot;
+    LineToStructure(pen(), snapshot);
+    clsPreviewLine& p = pen();
+    p.sText.clear();
+    p.sSystem = QStringLiteral("CIRCLE");
+    p.nX1 = nX;
+    p.nY1 = nY;
+    p.sRadius = sRadius;
+    if (present(vColor))
+        skipOnError([&] { p.nForeColor = CLng(vColor); });
+    // The angles are kept as whole radians; without both of them the circle is whole.
+    if (present(vStart) && present(vEnd)) {
+        skipOnError([&] { p.nX2 = CInt(vStart); });
+        skipOnError([&] { p.nY2 = CInt(vEnd); });
+    } else {
+        p.nX2 = 0;
+        p.nY2 = 0;
+    }
+    if (present(vAspect))
+        skipOnError([&] { p.sOptionLine = CSng(vAspect); });
+    StoreFigure(snapshot);
+}
+
+void clsvPreview::NewPages(const Variant& vPaperBin)
+{
+    // The bin rides on the next record only.
+    if (present(vPaperBin))
+        skipOnError([&] { pen().nPaperBin = CInt(vPaperBin); });
+    skipOnError([&] { pen().nPage = CInt(int32_t(pen().nPage) + 1); });
+    pen().nCount = 0;
+    pen().nCurrentX = 0;
+    pen().nCurrentY = 0;
+    skipOnError([] { nLastPage = CInt(int32_t(nLastPage) + 1); });
+}
+
+// Records the text at the pen and moves the pen down one line per record. With word wrap on, a text
+// wider than the room left on the line is cut after break characters into several records. The first
+// failure ends the command; the records stored so far stay.
+void clsvPreview::Preview(const Variant& vNewValue)
+{
+    stopOnError([&] {
+        const QString text = present(vNewValue) ? CStr(vNewValue) : pen().sText;
+        int32_t pieces = 1;
+        bool wrapping = false;
+        int32_t start = 1;
+        int32_t length = 0;
+        if (bWordWrap) {
+            wrapping = TextOverflows(text);
+            length = static_cast<int32_t>(text.size());
+            if (wrapping)
+                pieces = 9999;
+        }
+        for (int32_t i = 1; i <= pieces; ++i) {
+            QString piece;
+            if (wrapping) {
+                if (start > length)
+                    break;
+                piece = NextWrapChunk(text, start, length);
+            } else {
+                piece = text;
+            }
+            pen().sText = piece;
+            pen().sSystem.clear();
+            StructuredRecord snapshot;
+            LineToStructure(pen(), snapshot);
+            pen().sKey = PreviewSortKey(pen().nPage, pen().nCurrentY);
+            colPreviewLines().Add(vCurrentLine, PreviewLineKey(pen().nPage, pen().nCount));
+            vCurrentLine = std::make_shared<clsPreviewLine>();
+            StructureToLine(snapshot, *vCurrentLine);
+            pen().sText.clear();
+            pen().nCurrentY = CInt(int32_t(pen().nCurrentY) + TextHeightPreview(QStringLiteral("A")));
+            pen().nCount = CInt(int32_t(pen().nCount) + 1);
+        }
+    });
+}
+
+void clsvPreview::PreviewAlign(const Variant& vNewValue, const Variant& vAlign)
+{
+    if (present(vNewValue)) {
+        int16_t w = 0;
+        skipOnError([&] { w = CInt(TextWidthPreview(CStr(vNewValue))); });
+        int16_t align = 0;
+        if (present(vAlign))
+            skipOnError([&] { align = CInt(vAlign); });
+        switch (align) {
+        case 0:
+            setCurrentX(0);
+            break;
+        case 1:
+            // Right alignment leaves two margin widths off the printable width ...
+            skipOnError([&] { setCurrentX(CInt(nPrintableWidth - 2 * int32_t(nMarginWidth) - w)); });
+            break;
+        case 2:
+            // ... centring one.
+            skipOnError([&] { setCurrentX(CInt(double(nPrintableWidth - nMarginWidth - w) / 2.0)); });
+            break;
+        default:
+            break;
+        }
+    }
+    Preview(vNewValue);
+}
+
+// True when the text is wider than the room between the pen and the right edge of the printable
+// width.
+bool clsvPreview::TextOverflows(const QString& sText)
+{
+    return TextWidthPreview(sText) > nPrintableWidth - int32_t(pen().nCurrentX);
+}
+
+namespace {
+
+inline bool isBreakCharacter(QChar c)
+{
+    return c == u'\r' || c == u',' || c == u'.' || c == u'-' || c == u' ';
+}
+
+} // namespace
+
+// The next piece of a wrapped text from `nStart` (1-based, advanced past the piece): the longest run
+// ending at a break character that is narrower than the line, else the shortest such run, else the
+// rest of the text. Pieces keep their break character.
+QString clsvPreview::NextWrapChunk(const QString& sText, int32_t& nStart, int32_t nLength)
+{
+    const int32_t limit = nPrintableWidth - 2 * int32_t(nMarginWidth) - int32_t(pen().nCurrentX);
+    QString piece;
+    bool found = false;
+    for (int32_t pos = nLength; pos >= nStart; --pos) {
+        if (!isBreakCharacter(sText.at(pos - 1)))
+            continue;
+        piece = sText.mid(nStart - 1, pos - nStart + 1);
+        found = true;
+        if (TextWidthPreview(piece) < limit)
+            break;
+    }
+    if (!found)
+        piece = sText.mid(nStart - 1);
+    nStart += static_cast<int32_t>(piece.size());
+    return piece;
+}
+
+// Ends the document and hands it to the output chosen by `Output` (or vOutput). The pen then goes
+// back to the origin of page 0 whatever the output did.
+void clsvPreview::EndDocument(const Variant& vOutput, const Variant& vPaperBin)
+{
+    if (present(vOutput))
+        skipOnError([&] { nOutput = CInt(vOutput); });
+    skipOnError([&] { nPrintPaperBin = present(vPaperBin) ? CInt(vPaperBin) : int16_t(-1); });
+    skipOnError([&] {
+        if (pen().nOrientation == 0)
+            setOrientation(1);
+    });
+    skipOnError([&] {
+        switch (nOutput) {
+        case PREVIEW_PRINTER:
+            Printer_Collection(false, true);
+            break;
+        case PREVIEW_STRUCTURED:
+            SaveStructured(false);
+            break;
+        case PREVIEW_TEXTFILE:
+            SaveTextFile(false);
+            break;
+        case PREVIEW_HTMLFILE:
+            SaveHtmlFile(false);
+            break;
+        case PREVIEW_PRINTER_DIALOG:
+            ShowPrintDialog();
+            break;
+        case PREVIEW_PRINTER_KEEP_OPEN:
+            Printer_Collection(true, false);
+            break;
+        case PREVIEW_PRINTER_KEEP:
+            Printer_Collection(true, true);
+            break;
+        case PREVIEW_STRUCTURED_KEEP:
+            SaveStructured(true);
+            break;
+        case PREVIEW_TEXTFILE_KEEP:
+            SaveTextFile(true);
+            break;
+        case PREVIEW_HTMLFILE_KEEP:
+            SaveHtmlFile(true);
+            break;
+        case PREVIEW_BITMAPFILES:
+            SaveBitmapFiles(true);
+            break;
+        default: // the screen, and any mode the library does not know
+            Screen_Collection(true, 0, Variant(true));
+            break;
+        }
+    });
+    Class_Initialize();
+}

@@ -1,0 +1,313 @@
+#include "planner/core/modModel.h"
+
+#include "planner/core/PlanDocument.h"
+#include "platform/runtime/Conversions.h"
+#include "platform/runtime/Errors.h"
+#include "platform/runtime/Locale.h"
+#include "tests/planner/PlanFixture.h"
+
+#include "platform/runtime/Format.h"
+
+#include <QElapsedTimer>
+#include <gtest/gtest.h>
+
+using namespace platform::xml;
+using platform::runtime::CCur;
+using platform::runtime::CDbl;
+using platform::runtime::Currency;
+using platform::runtime::RuntimeError;
+using plantest::makePlan;
+
+namespace {
+
+QString attr(const Node& n, const QString& name) { return n.getAttribute(name).value_or(QStringLiteral("<absent>")); }
+
+// The scenarios of a fresh profiles document with every scenario simulated, before the selection.
+DOMDocument simulatedScenarios(const DOMDocument& plan)
+{
+    DOMDocument doc = DOMDocument::create();
+    Node scenarios = doc.createElement("scenarios");
+    doc.setDocumentElement(scenarios);
+    const Node conf = planner::configurationOf(plan);
+    for (int16_t s = 0; s <= 2; ++s)
+        modModel::addScenario(scenarios, s, platform::runtime::CInt(*conf.getAttribute("startMonth")),
+                              platform::runtime::CSng(*conf.getAttribute("pledgeAmount")),
+                              conf.getAttribute("liquidationPlan") != QString("1"), "");
+    modModel::standardPayoff(planner::creditorsOf(plan), scenarios);
+    for (const Node& sc : scenarios.childNodes())
+        modModel::simulateScenario(planner::creditorsOf(plan), sc);
+    return doc;
+}
+
+} // namespace
+
+TEST(PayoffModel, BalanceBelowTheMinimumIsPaidInOneMonthAndAllThreeTie)
+{
+    const DOMDocument plan = makePlan({{"Card", "10.00", "100.00", "150.00"}}, "50", "0", 5);
+    const DOMDocument profiles = modModel::buildProfiles(plan);
+    EXPECT_EQ(profiles.xml(),
+              "<scenarios normal-debts=\"100.00\" normal-interest=\"0.00\" normal-months=\"1\" normal-monthly-payment=\"150\">"
+              "<scenario payoffStrategy=\"0\" comment=\"This is the profile with which you will pay the least amount of interest.\""
+              " startMonth=\"5\" pledgeAmount=\"50\" liquidationPlan=\"1\" avg-months=\"1\" accel-interest=\"0.00\""
+              " accel-months=\"1\" keep=\"1\">"
+              "<month month_id=\"1\" name=\"May\" totalPayments=\"100\" totalInterest=\"0\">"
+              "<payment amount=\"100.00\" last=\"true\" creditorID=\"0\"/></month></scenario></scenarios>\r\n");
+    // The plan itself is never changed by the model.
+    EXPECT_EQ(planner::creditorsOf(plan).selectSingleNode("creditor/currentBalance").text(), "100.00");
+    EXPECT_FALSE(planner::creditorsOf(plan).selectSingleNode("creditor").getAttribute("done"));
+}
+
+TEST(PayoffModel, StandardPlanRoundsTheMonthlyRateTheAcceleratedPlanDoesNot)
+{
+    // 19.99 % on 1,000.00 in month 2: 0.0167 x 1,000.00 = 16.70 in the standard plan, 19.99 / 1200 x 1,000.00
+    // = 16.66 in the accelerated one.
+    const DOMDocument plan = makePlan({{"Card", "19.99", "2000.00", "1000.00"}});
+    const DOMDocument profiles = modModel::buildProfiles(plan);
+    const Node root = profiles.documentElement();
+    EXPECT_EQ(attr(root, "normal-interest"), "16.98");   // 16.70 + 0.28
+    EXPECT_EQ(attr(root, "normal-months"), "3");
+    EXPECT_EQ(attr(root, "normal-debts"), "2,000.00");
+    EXPECT_EQ(attr(root, "normal-monthly-payment"), "1000");
+    const Node scenario = root.selectSingleNode("scenario");
+    EXPECT_EQ(attr(scenario.selectSingleNode("month[@month_id='1']"), "totalInterest"), "0");
+    EXPECT_EQ(attr(scenario.selectSingleNode("month[@month_id='2']"), "totalInterest"), "16.66");
+    EXPECT_EQ(attr(scenario, "accel-interest"), "16.94");
+    EXPECT_EQ(attr(scenario.selectSingleNode("month[@month_id='3']/payment"), "amount"), "16.94");
+}
+
+TEST(PayoffModel, OrderTableExchangeSort)
+{
+    struct Case {
+        int16_t strategy;
+        std::vector<plantest::CreditorRow> rows;
+        std::vector<int> order;
+        std::vector<QString> sortValues;
+    };
+    const std::vector<Case> cases = {
+        // Equal values do not keep their document order.
+        {0, {{"a", "3", "10", "1"}, {"b", "3", "20", "1"}, {"c", "4", "30", "1"}}, {2, 1, 0}, {"3", "3", "4"}},
+        // Monthly interest, highest first: 1200 x 12% / 12 = 12, 600 x 36% / 12 = 18, 100 x 24% / 12 = 2.
+        {1, {{"a", "12", "1200", "1"}, {"b", "36", "600", "1"}, {"c", "24", "100", "1"}}, {1, 0, 2}, {"12", "18", "2"}},
+        // Balance, lowest first.
+        {2, {{"a", "5", "300.50", "1"}, {"b", "5", "100", "1"}, {"c", "5", "200", "1"}}, {1, 2, 0}, {"300.5", "100", "200"}},
+    };
+    for (const Case& c : cases) {
+        const DOMDocument plan = makePlan(c.rows);
+        DOMDocument working = DOMDocument::create();
+        ASSERT_TRUE(working.loadXML(planner::creditorsOf(plan).xml()));
+        modModel::OrderTable table;
+        modModel::orderCreditors(c.strategy, table, working.documentElement());
+        std::vector<int> order;
+        for (const auto& row : table)
+            order.push_back(row.position);
+        EXPECT_EQ(order, c.order) << "strategy " << c.strategy;
+        std::vector<QString> stored;
+        for (const Node& cr : working.documentElement().childNodes())
+            stored.push_back(attr(cr, "sortValue"));
+        EXPECT_EQ(stored, c.sortValues) << "strategy " << c.strategy;
+    }
+}
+
+TEST(PayoffModel, EqualMonthsKeepOnlyTheLeastInterestProfileAsTheBest)
+{
+    // Lowest balance first pays the small card off sooner (earlier average); highest rate first pays less
+    // interest; both take the same number of months.
+    const DOMDocument plan = makePlan({{"Store", "24.00", "3000.00", "60.00"}, {"Card", "6.00", "500.00", "25.00"}}, "120");
+    const DOMDocument before = simulatedScenarios(plan);
+    const NodeList all = before.documentElement().childNodes();
+    ASSERT_EQ(all.length(), 3);
+    ASSERT_EQ(attr(all.item(0), "accel-months"), attr(all.item(2), "accel-months"));
+    ASSERT_LT(CDbl(attr(all.item(2), "avg-months")), CDbl(attr(all.item(0), "avg-months")));
+    ASSERT_LT(CCur(attr(all.item(0), "accel-interest")), CCur(attr(all.item(2), "accel-interest")));
+
+    const NodeList kept = modModel::buildProfiles(plan).documentElement().childNodes();
+    ASSERT_EQ(kept.length(), 1);
+    EXPECT_EQ(attr(kept.item(0), "payoffStrategy"), "0");
+    EXPECT_EQ(attr(kept.item(0), "comment"), modModel::bestProfileComment);
+    EXPECT_EQ(attr(kept.item(0), "keep"), "1");
+}
+
+TEST(PayoffModel, DifferentMonthsKeepBothProfilesWithTheirComments)
+{
+    // With a smaller pledge the lowest-balance order needs one month more.
+    const DOMDocument plan = makePlan({{"Store", "24.00", "3000.00", "60.00"}, {"Card", "6.00", "500.00", "25.00"}}, "100");
+    const NodeList before = simulatedScenarios(plan).documentElement().childNodes();
+    ASSERT_NE(attr(before.item(0), "accel-months"), attr(before.item(2), "accel-months"));
+
+    const NodeList kept = modModel::buildProfiles(plan).documentElement().childNodes();
+    ASSERT_EQ(kept.length(), 2);
+    EXPECT_EQ(attr(kept.item(0), "comment"), modModel::leastInterestComment);
+    EXPECT_EQ(attr(kept.item(1), "comment"), modModel::earliestAverageComment);
+    EXPECT_EQ(attr(kept.item(0), "payoffStrategy"), "0");
+    EXPECT_EQ(attr(kept.item(1), "payoffStrategy"), "2");
+    EXPECT_EQ(attr(kept.item(0), "liquidationPlan"), "1");
+    EXPECT_EQ(attr(kept.item(0), "accel-months"), "23");
+    EXPECT_EQ(attr(kept.item(1), "accel-months"), "24");
+}
+
+TEST(PayoffModel, MonthByMonthRules)
+{
+    // A creditor owing nothing is done in month 1 and counts 0 in the average; the pledge waits for
+    // month 2; a creditor paid off passes the rest of its minimum on in the same month and its whole
+    // minimum from the next month on.
+    const DOMDocument plan = makePlan({{"Zero", "10.00", "0.00", "20.00"},
+                                       {"Small", "0.00", "30.00", "50.00"},
+                                       {"Big", "0.00", "300.00", "50.00"}},
+                                      "25", "1", 11);
+    const DOMDocument profiles = simulatedScenarios(plan);
+    const Node s0 = profiles.documentElement().selectSingleNode("scenario[@payoffStrategy='0']");
+    // Month 1 (no pledge): Small takes 30 and leaves 20 for Big, which gets 50 + 20.
+    const Node m1 = s0.selectSingleNode("month[@month_id='1']");
+    EXPECT_EQ(attr(m1, "name"), "Nov");
+    EXPECT_TRUE(m1.selectSingleNode("payment[@creditorID='0']").isNull());
+    EXPECT_EQ(attr(m1.selectSingleNode("payment[@creditorID='1']"), "amount"), "30.00");
+    EXPECT_EQ(attr(m1.selectSingleNode("payment[@creditorID='1']"), "last"), "true");
+    EXPECT_EQ(attr(m1.selectSingleNode("payment[@creditorID='2']"), "amount"), "70.00");
+    EXPECT_EQ(attr(m1.selectSingleNode("payment[@creditorID='2']"), "last"), "<absent>");
+    EXPECT_EQ(attr(m1, "totalPayments"), "100");
+    // Month 2: the pledge 25 plus Small's freed 50 on top of Big's 50: 125, leaving 105; month 3: 105.
+    EXPECT_EQ(attr(s0.selectSingleNode("month[@month_id='2']/payment"), "amount"), "125.00");
+    EXPECT_EQ(attr(s0.selectSingleNode("month[@month_id='2']"), "name"), "Dec");
+    EXPECT_EQ(attr(s0.selectSingleNode("month[@month_id='3']"), "name"), "Jan");
+    EXPECT_EQ(attr(s0.selectSingleNode("month[@month_id='3']/payment"), "amount"), "105.00");
+    EXPECT_EQ(attr(s0, "accel-months"), "3");
+    // Payoff months: Zero 0, Small 1, Big 3.
+    EXPECT_EQ(attr(s0, "avg-months"), "1.33333333333333");
+    EXPECT_EQ(attr(s0, "accel-interest"), "0.00");
+    EXPECT_EQ(profiles.documentElement().selectNodes("scenario/month").length(), 9);
+}
+
+TEST(PayoffModel, PledgeCarriedAsSinglePrecision)
+{
+    // 0.1 as a single is 0.100000001490116; turned into money at each use it is 0.1000.
+    const DOMDocument plan = makePlan({{"Card", "0", "10.00", "1.00"}}, "0.1", "0");
+    const Node scenario = simulatedScenarios(plan).documentElement().selectSingleNode("scenario");
+    EXPECT_EQ(attr(scenario, "pledgeAmount"), "0.1");
+    EXPECT_EQ(attr(scenario.selectSingleNode("month[@month_id='1']/payment"), "amount"), "1.10");
+    EXPECT_EQ(attr(scenario, "accel-months"), "10");   // 9 x 1.10 = 9.90, then 0.10
+}
+
+TEST(PayoffModel, FailuresReachTheCaller)
+{
+    const auto errorOf = [](const DOMDocument& plan) {
+        try {
+            modModel::buildProfiles(plan);
+        } catch (const RuntimeError& e) {
+            return e.number();
+        }
+        return 0;
+    };
+    EXPECT_EQ(errorOf(makePlan({{"Card", "10", "100", "10"}}, "fifty")), 13);
+    EXPECT_EQ(errorOf(makePlan({{"Card", "10", "", "10"}})), 13);
+    DOMDocument noConfiguration = DOMDocument::create();
+    ASSERT_TRUE(noConfiguration.loadXML("<profile><creditors/></profile>"));
+    EXPECT_EQ(errorOf(noConfiguration), 91);
+    DOMDocument noBalance = DOMDocument::create();
+    ASSERT_TRUE(noBalance.loadXML("<profile><configuration startMonth=\"1\" pledgeAmount=\"0\" liquidationPlan=\"0\"/>"
+                                  "<creditors><creditor creditorID=\"0\"><apr>1</apr></creditor></creditors></profile>"));
+    EXPECT_EQ(errorOf(noBalance), 91);
+}
+
+TEST(PayoffModel, PlanThatNeverPaysOffStopsAndSaysSo)
+{
+    // The minimum does not cover the interest and no pledge ever reaches the creditor: a slowly growing
+    // balance stops after 100 years, a fast growing one once it passes a trillion.
+    struct Case {
+        QString apr, balance, minimum;
+        bool hundredYears;
+    };
+    for (const Case& c : {Case{"12.00", "1000.00", "9.50", true}, Case{"29.99", "5000.00", "100.00", false}}) {
+        const DOMDocument plan = makePlan({{"Loan", c.apr, c.balance, c.minimum}}, "0", "0");
+        QElapsedTimer timer;
+        timer.start();
+        const DOMDocument profiles = modModel::buildProfiles(plan);
+        EXPECT_LT(timer.elapsed(), 5000);
+        const Node root = profiles.documentElement();
+        EXPECT_EQ(attr(root, "normal-not-paid-off"), "1");
+        const NodeList kept = root.childNodes();
+        ASSERT_EQ(kept.length(), 1);
+        const Node sc = kept.item(0);
+        EXPECT_EQ(attr(sc, "not-paid-off"), "1");
+        EXPECT_EQ(attr(sc, "comment"), modModel::notPaidOffComment);
+        const int months = attr(sc, "accel-months").toInt();
+        EXPECT_EQ(sc.selectNodes("month").length(), months);
+        if (c.hundredYears) {
+            EXPECT_EQ(months, 1200);
+            EXPECT_EQ(attr(root, "normal-months"), "1200");
+        } else {
+            EXPECT_LT(months, 1200);
+            EXPECT_LT(attr(root, "normal-months").toInt(), 1200);
+        }
+    }
+
+    // A plan that pays off carries no such mark.
+    const Node paid = modModel::buildProfiles(makePlan({{"Loan", "24.00", "1000.00", "50.00"}})).documentElement();
+    EXPECT_EQ(attr(paid, "normal-not-paid-off"), "<absent>");
+    EXPECT_EQ(attr(paid.selectSingleNode("scenario"), "not-paid-off"), "<absent>");
+}
+
+TEST(PayoffModel, ScenarioThatPaysOffIsPreferredToOneThatDoesNot)
+{
+    // Scenario 1 stops at the bound with a few creditors paid early: its average and interest look best,
+    // but a plan that does not pay off is no candidate while another one does.
+    const auto selected = [](bool secondPaysOff, bool othersPayOff) {
+        DOMDocument doc = DOMDocument::create();
+        Node scenarios = doc.createElement("scenarios");
+        for (int16_t s = 0; s <= 2; ++s)
+            modModel::addScenario(scenarios, s, 1, 0, true, "");
+        const char* values[3][2] = {{"300", "7,000.00"}, {"20", "100.00"}, {"250", "8,000.00"}};
+        for (int i = 0; i < 3; ++i) {
+            Node sc = scenarios.childNodes().item(i);
+            sc.setAttribute("avg-months", values[i][0]);
+            sc.setAttribute("accel-interest", values[i][1]);
+            sc.setAttribute("accel-months", i == 1 ? "1200" : (i == 0 ? "400" : "410"));
+            if ((i == 1 && !secondPaysOff) || (i != 1 && !othersPayOff))
+                sc.setAttribute("not-paid-off", "1");
+        }
+        modModel::selectProfiles(scenarios);
+        QStringList out;
+        for (const Node& sc : scenarios.childNodes())
+            out << attr(sc, "payoffStrategy") + ":" + attr(sc, "comment");
+        return out;
+    };
+    using namespace modModel;
+    EXPECT_EQ(selected(true, true), QStringList({"1:" + leastInterestComment}));
+    EXPECT_EQ(selected(false, true), QStringList({"0:" + leastInterestComment, "2:" + earliestAverageComment}));
+    // None pays off: the usual choice, each saying plainly that it does not pay off.
+    EXPECT_EQ(selected(false, false), QStringList({"1:" + notPaidOffComment}));
+}
+
+TEST(PayoffModel, SameResultUnderCommaDecimalLocale)
+{
+    // The same plan posted under en_US and under de_DE (texts in each locale's "0.00" form) gives the same
+    // numbers; typed attributes read back by the locale they were written in.
+    const auto canonical = [](const QLocale& locale) {
+        platform::runtime::setUserLocale(locale);
+        const auto money = [&](double v) { return platform::runtime::Format(v, "0.00"); };
+        const DOMDocument plan = makePlan({{"Card", money(19.99), money(5432.10), money(150)},
+                                           {"Store", money(12.5), money(1234.56), money(45.5)},
+                                           {"Loan", money(3.25), money(800), money(60)}},
+                                          money(75.25), "0", 11);
+        const DOMDocument profiles = modModel::buildProfiles(plan);
+        QStringList out;
+        std::function<void(const Node&)> walk = [&](const Node& n) {
+            const NamedNodeMap map = n.attributes();
+            for (int i = 0; i < map.length(); ++i) {
+                const Node a = map.item(i);
+                if (a.nodeName() == "name")
+                    continue;
+                const QString v = a.text();
+                out << a.nodeName() + "=" + (platform::runtime::IsNumeric(v) ? QString::number(CDbl(v), 'g', 15) : v);
+            }
+            for (const Node& c : n.childNodes())
+                walk(c);
+        };
+        walk(profiles.documentElement());
+        return out;
+    };
+    const QStringList en = canonical(QLocale("en_US"));
+    const QStringList de = canonical(QLocale("de_DE"));
+    ASSERT_GT(en.size(), 100);
+    EXPECT_TRUE(en.contains("normal-debts=7466.66"));
+    EXPECT_EQ(en, de);
+}

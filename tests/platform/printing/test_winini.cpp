@@ -1,0 +1,105 @@
+#include "platform/printing/Printer.h"
+#include "platform/printing/WinIni.h"
+#include "platform/win32/kernel32.h"
+#include "tests/support/TestEnvironment.h"
+
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+using namespace platform::printing;
+using namespace platform::win32;
+
+namespace {
+
+const QString kNull;   // a null text: no section or key name
+
+// A text with the NULs of the literal, all but its terminating one.
+template <size_t N>
+QString nuls(const char (&text)[N])
+{
+    return QString::fromLatin1(text, N - 1);
+}
+
+class WinIni : public ::testing::Test {
+protected:
+    void SetUp() override { usePdfPrinters(testenv::makeTempSubdir("jobs"), {"beta", "Alpha", "PDF"}); }
+};
+
+} // namespace
+
+TEST_F(WinIni, PrinterPortsListsThePrintersInCollectionOrder)
+{
+    QString buffer(8192, QLatin1Char(' '));
+    const uint32_t n = GetProfileStringA("PrinterPorts", kNull, "", buffer, 8192);
+    EXPECT_EQ(n, 15u);   // the closing NUL not counted
+    EXPECT_EQ(buffer.left(16), nuls("Alpha\0beta\0PDF\0\0"));
+    EXPECT_EQ(buffer.mid(16, 3), "   ");   // the rest of the buffer is left as it was
+    EXPECT_EQ(GetProfileStringA("PrinterPorts", kNull, ""), nuls("Alpha\0beta\0PDF\0\0"));
+
+    EXPECT_EQ(GetProfileStringA("printerports", "BETA", ""), "pdf,FILE:,15,45");
+    EXPECT_EQ(GetProfileStringA("PrinterPorts", "gamma", "none  "), "none");
+    EXPECT_EQ(WriteProfileStringA("PrinterPorts", "gamma", "pdf,FILE:,15,45"), 0);
+    EXPECT_EQ(GetProfileStringA("PrinterPorts", kNull, ""), nuls("Alpha\0beta\0PDF\0\0"));
+}
+
+TEST_F(WinIni, ShortBuffersCutTheTextOrTheList)
+{
+    QString buffer;
+    EXPECT_EQ(GetProfileStringA("PrinterPorts", kNull, "", buffer, 10), 8u);
+    EXPECT_EQ(buffer, nuls("Alpha\0be\0\0"));
+    buffer.clear();
+    EXPECT_EQ(GetProfileStringA("PrinterPorts", "Alpha", "", buffer, 6), 5u);
+    EXPECT_EQ(buffer, nuls("pdf,F\0"));
+}
+
+TEST_F(WinIni, DeviceIsTheDefaultPrinterAndWritingItSwitchesIt)
+{
+    EXPECT_EQ(GetProfileStringA("windows", "Device", ""), "Alpha,pdf,FILE:");
+    EXPECT_EQ(Printer().DeviceName(), "Alpha");
+
+    // The print setup dialog's way: the driver and port from [PrinterPorts], then Device.
+    const QString entry = GetProfileStringA("PrinterPorts", "PDF", "");
+    const QString driver = entry.section(',', 0, 0), port = entry.section(',', 1, 1);
+    ASSERT_EQ(WriteProfileStringA("windows", "Device", "PDF," + driver + "," + port), 1);
+    EXPECT_EQ(GetProfileStringA("windows", "Device", ""), "PDF,pdf,FILE:");
+    EXPECT_EQ(Printer().DeviceName(), "Alpha");   // the current printer stays until chosen
+    EXPECT_EQ(defaultPrinterDevice()->DeviceName(), "PDF");
+    resetPrinters();                               // the next program starts on the new default
+    EXPECT_EQ(Printer().DeviceName(), "PDF");
+
+    // A name that is not a printer leaves the default to the platform.
+    WriteProfileStringA("windows", "Device", "Gone,pdf,FILE:");
+    EXPECT_EQ(GetProfileStringA("windows", "Device", ""), "Alpha,pdf,FILE:");
+    EXPECT_EQ(GetProfileStringA("windows", kNull, ""), nuls("Device\0\0"));
+}
+
+TEST_F(WinIni, StoredSectionsReadWriteAndDeleteAsWin32)
+{
+    EXPECT_EQ(WriteProfileStringA("Desktop", "Wallpaper", "  \"Düsseldorf.bmp\"  "), 1);
+    EXPECT_EQ(WriteProfileStringA("Desktop", "TileWallpaper", "0"), 1);
+    EXPECT_EQ(GetProfileStringA("DESKTOP", "wallpaper", ""), "Düsseldorf.bmp");
+    EXPECT_EQ(GetProfileStringA("Desktop", kNull, ""), nuls("Wallpaper\0TileWallpaper\0\0"));
+    EXPECT_EQ(GetProfileStringA("Nowhere", kNull, "dflt "), "dflt");
+
+    QFile file(winIniPath());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    EXPECT_TRUE(bytes.contains("[Desktop]\r\nWallpaper=\"D\xFC" "sseldorf.bmp\"\r\n"));   // ANSI text
+    file.close();
+
+    EXPECT_EQ(WriteProfileStringA("Desktop", "Wallpaper", kNull), 1);
+    EXPECT_EQ(GetProfileStringA("Desktop", "Wallpaper", "gone"), "gone");
+    EXPECT_EQ(WriteProfileStringA("Desktop", kNull, kNull), 1);
+    EXPECT_EQ(GetProfileStringA("Desktop", "TileWallpaper", "gone"), "gone");
+    EXPECT_EQ(GetProfileStringA("Desktop", kNull, "none"), "none");
+}
+
+TEST(WinIniNoPrinter, ListsNoPrinterAndHasNoDevice)
+{
+    useNoPrinter();
+    QString buffer(16, QLatin1Char('x'));
+    EXPECT_EQ(GetProfileStringA("PrinterPorts", kNull, "", buffer, 16), 0u);
+    EXPECT_EQ(buffer.left(2), nuls("\0\0"));
+    EXPECT_EQ(GetProfileStringA("windows", "Device", "none"), "none");
+}

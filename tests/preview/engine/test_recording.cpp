@@ -1,0 +1,281 @@
+// Recording commands, word wrap and the end of the document.
+#include "platform/printing/Printer.h"
+#include "platform/runtime/Variant.h"
+#include "preview/engine/PreviewGlobals.h"
+#include "preview/engine/clsvPreview.h"
+#include "tests/support/TestEnvironment.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QStringList>
+#include <cmath>
+#include <gtest/gtest.h>
+
+using namespace PreviewGlobals;
+using platform::runtime::Variant;
+
+namespace {
+
+class Recording : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        platform::printing::useNoPrinter();
+        doc.Constructor();
+    }
+    const clsPreviewLine& record(int i) { return *colPreviewLines().Item(i); }
+    int count() { return colPreviewLines().Count(); }
+
+    clsvPreview& doc = vPreview();
+};
+
+} // namespace
+
+TEST_F(Recording, TraceLineStylesAndColour)
+{
+    doc.setForeColor(0x112233);
+    doc.TraceLine(10, 20, 30, 40);
+    doc.TraceLine(0, 0, 5, 5, Variant(int32_t(0xFF)), Variant(int16_t(1)));
+    doc.TraceLine(0, 0, 5, 5, Variant(), Variant(2.0));
+    doc.TraceLine(0, 0, 5, 5, Variant("not a colour"), Variant(int16_t(3)));
+    ASSERT_EQ(count(), 4);
+    EXPECT_EQ(record(1).sSystem, QStringLiteral("LINE"));
+    EXPECT_EQ(record(1).nX1, 10);
+    EXPECT_EQ(record(1).nY2, 40);
+    EXPECT_EQ(record(1).nForeColor, 0x112233);
+    EXPECT_EQ(record(1).sOptionLine, 0.0f);
+    EXPECT_EQ(record(2).nForeColor, 0xFF);
+    EXPECT_EQ(record(2).sOptionLine, 1.0f);
+    EXPECT_EQ(record(3).nForeColor, 0); // Empty converts to 0
+    EXPECT_EQ(record(3).sOptionLine, 2.0f);
+    // A colour that does not convert is skipped; the rest of the record is made.
+    EXPECT_EQ(record(4).nForeColor, 0x112233);
+    EXPECT_EQ(record(4).sOptionLine, 3.0f);
+    EXPECT_EQ(doc.pen().nCount, 4);
+}
+
+TEST_F(Recording, TraceCircleAnglesAndAspect)
+{
+    doc.TraceCircle(100, 200, 300.5f, Variant(), Variant(1.0));
+    doc.TraceCircle(100, 200, 10.0f, Variant(), Variant(2.5), Variant(3.5), Variant(0.5));
+    doc.TraceCircle(0, 0, 1.0f, Variant(), Variant(40000.0), Variant(1.0));
+    EXPECT_EQ(record(1).nX2, 0);
+    EXPECT_EQ(record(1).nY2, 0);
+    EXPECT_EQ(record(1).sRadius, 300.5f);
+    EXPECT_EQ(record(1).sOptionLine, 0.0f);
+    EXPECT_EQ(record(2).nX2, 2); // halves to even
+    EXPECT_EQ(record(2).nY2, 4);
+    EXPECT_EQ(record(2).sOptionLine, 0.5f);
+    EXPECT_EQ(record(3).nX2, 0); // overflow skipped
+    EXPECT_EQ(record(3).nY2, 1);
+    doc.TracePSet(7, 8, Variant(int32_t(5)));
+    EXPECT_EQ(record(4).sSystem, QStringLiteral("PSET"));
+    EXPECT_EQ(record(4).nX1, 7);
+    EXPECT_EQ(record(4).nForeColor, 5);
+}
+
+TEST_F(Recording, FigureOnATakenKeyStillAdvancesTheCount)
+{
+    doc.TracePSet(0, 0);
+    doc.TracePSet(0, 0);
+    doc.TracePSet(0, 0);
+    doc.NewPages();
+    doc.TracePSet(1, 1);
+    doc.setPage(1); // back to page 0, count 1
+    doc.TraceLine(0, 0, 9, 9);
+    EXPECT_EQ(count(), 4);
+    EXPECT_EQ(doc.pen().nCount, 2);
+    EXPECT_EQ(doc.pen().sSystem, QString()); // the pen was replaced all the same
+    doc.TraceLine(0, 0, 9, 9);
+    doc.TraceLine(0, 0, 9, 9);
+    EXPECT_EQ(count(), 5);
+    EXPECT_EQ(colPreviewLines().keyAt(5), QStringLiteral("0/3"));
+}
+
+TEST_F(Recording, CountOverflowIsSkipped)
+{
+    doc.pen().nCount = 32767;
+    doc.TracePSet(0, 0);
+    EXPECT_EQ(colPreviewLines().keyAt(1), QStringLiteral("0/32767"));
+    EXPECT_EQ(doc.pen().nCount, 32767);
+}
+
+TEST_F(Recording, NewPagesMovesPenAndLastPageIndependently)
+{
+    doc.setCurrentX(50);
+    doc.setCurrentY(60);
+    doc.TracePSet(0, 0);
+    doc.NewPages();
+    doc.NewPages(Variant(int16_t(3)));
+    EXPECT_EQ(doc.pen().nPage, 2);
+    EXPECT_EQ(nLastPage, 2);
+    EXPECT_EQ(doc.pen().nCount, 0);
+    EXPECT_EQ(doc.CurrentX(), 0);
+    EXPECT_EQ(doc.CurrentY(), 0);
+    EXPECT_EQ(doc.PaperBin(), 3);
+    doc.setPage(1);
+    doc.NewPages();
+    EXPECT_EQ(doc.pen().nPage, 1);
+    EXPECT_EQ(nLastPage, 3); // counts calls
+    doc.pen().nPage = 32767;
+    doc.NewPages();
+    EXPECT_EQ(doc.pen().nPage, 32767);
+    EXPECT_EQ(nLastPage, 4);
+}
+
+TEST_F(Recording, PreviewRecordsTextAndMovesDownOneLine)
+{
+    const int32_t line = doc.TextHeightPreview(QStringLiteral("A"));
+    ASSERT_GT(line, 0);
+    doc.setCurrentX(120);
+    doc.setText(QStringLiteral("from the pen"));
+    doc.Preview();
+    const QString wide = QString(400, u'W') + " and more";
+    doc.Preview(Variant(wide)); // word wrap off: one record however wide
+    doc.Preview(Variant(int32_t(42)));
+    ASSERT_EQ(count(), 3);
+    EXPECT_EQ(record(1).sText, QStringLiteral("from the pen"));
+    EXPECT_EQ(record(1).sSystem, QString());
+    EXPECT_EQ(record(1).nCurrentY, 0);
+    EXPECT_EQ(record(1).sKey, QStringLiteral("0000000000"));
+    EXPECT_EQ(record(2).sText, wide);
+    EXPECT_EQ(record(2).nCurrentY, line);
+    EXPECT_EQ(record(3).sText, QStringLiteral("42"));
+    EXPECT_EQ(record(3).nCurrentX, 120);
+    EXPECT_EQ(doc.CurrentY(), 3 * line);
+    EXPECT_EQ(doc.Text(), QString());
+}
+
+TEST_F(Recording, PreviewStopsAtItsFirstFailure)
+{
+    doc.Preview(Variant("a"));
+    doc.pen().nCount = 0; // the key 0/0 is taken
+    const int16_t y = doc.CurrentY();
+    doc.Preview(Variant("b"));
+    EXPECT_EQ(count(), 1);
+    EXPECT_EQ(doc.Text(), QStringLiteral("b")); // the pen was not replaced
+    EXPECT_EQ(doc.CurrentY(), y);
+
+    // A line advance past the 16-bit range: the record stays, y and count do not move.
+    doc.pen().nCount = 5;
+    doc.setCurrentY(32760);
+    doc.Preview(Variant("c"));
+    EXPECT_EQ(count(), 2);
+    EXPECT_EQ(record(2).sText, QStringLiteral("c"));
+    EXPECT_EQ(doc.CurrentY(), 32760);
+    EXPECT_EQ(doc.pen().nCount, 5);
+    EXPECT_EQ(doc.Text(), QString());
+}
+
+TEST_F(Recording, WordWrapCutsAfterBreakCharacters)
+{
+    doc.Width();
+    bWordWrap = true;
+    const int32_t line = doc.TextHeightPreview(QStringLiteral("A"));
+    const int32_t limit = doc.nPrintableWidth - 2 * nMarginWidth;
+
+    doc.Preview(Variant("short text"));
+    ASSERT_EQ(count(), 1);
+
+    QString text;
+    for (int i = 0; text.size() < 600; ++i)
+        text += QStringLiteral("word%1, next-part. ").arg(i);
+    text += QStringLiteral("tail");
+    doc.Preview(Variant(text));
+    ASSERT_GT(count(), 3);
+    QString joined;
+    for (int i = 2; i <= count(); ++i) {
+        const clsPreviewLine& r = record(i);
+        joined += r.sText;
+        EXPECT_EQ(r.nCurrentY, (i - 1) * line);
+        if (i < count()) {
+            EXPECT_LT(doc.TextWidthPreview(r.sText), limit) << i;
+            const QChar last = r.sText.back();
+            EXPECT_TRUE(QStringLiteral(",.- ").contains(last)) << i;
+        }
+    }
+    EXPECT_EQ(joined, text);
+    EXPECT_EQ(record(count()).sText.right(4), QStringLiteral("tail"));
+
+    // Without any break character the text stays whole.
+    const int before = count();
+    doc.Preview(Variant(QString(500, u'M')));
+    EXPECT_EQ(count(), before + 1);
+}
+
+TEST_F(Recording, WordWrapWithoutPrintableWidthGivesOneWordPerLine)
+{
+    ASSERT_EQ(doc.nPrintableWidth, 0);
+    bWordWrap = true;
+    doc.Preview(Variant("alpha beta, gamma"));
+    // Each piece ends at the first break character after its start, a lone blank included.
+    const QStringList pieces = {"alpha ", "beta,", " ", "gamma"};
+    ASSERT_EQ(count(), pieces.size());
+    for (int i = 0; i < pieces.size(); ++i)
+        EXPECT_EQ(record(i + 1).sText, pieces[i]);
+
+    // An empty text that counts as overflowing (the pen beyond the width) records nothing.
+    doc.setCurrentX(10);
+    const int16_t y = doc.CurrentY();
+    doc.Preview(Variant(""));
+    EXPECT_EQ(count(), 4);
+    EXPECT_EQ(doc.CurrentY(), y);
+    // One that fits is recorded.
+    doc.setCurrentX(0);
+    doc.Preview(Variant(""));
+    EXPECT_EQ(count(), 5);
+}
+
+TEST_F(Recording, PreviewAlignPlacesThePen)
+{
+    doc.Width();
+    const QString s = QStringLiteral("Aligned");
+    const int32_t w = doc.TextWidthPreview(s);
+    doc.setCurrentX(333);
+    doc.PreviewAlign(Variant(s), Variant(int16_t(7)));
+    doc.PreviewAlign(Variant(s));
+    doc.PreviewAlign(Variant(s), Variant(int16_t(1)));
+    doc.PreviewAlign(Variant(s), Variant(int16_t(2)));
+    EXPECT_EQ(record(1).nCurrentX, 333);
+    EXPECT_EQ(record(2).nCurrentX, 0);
+    EXPECT_EQ(record(3).nCurrentX, 11412 - 2 * 494 - w);
+    EXPECT_EQ(record(4).nCurrentX, int(std::nearbyint((11412 - 494 - w) / 2.0)));
+    // Without a text nothing is placed: the pen's own text is recorded where the pen stands.
+    doc.setText(QStringLiteral("pen text"));
+    doc.PreviewAlign(Variant::missing(), Variant(int16_t(0)));
+    EXPECT_EQ(record(5).sText, QStringLiteral("pen text"));
+    EXPECT_EQ(record(5).nCurrentX, record(4).nCurrentX);
+}
+
+TEST_F(Recording, EndDocumentPaperBinAndOrientation)
+{
+    EXPECT_EQ(doc.Orientation(), 0);
+    const QString file = testenv::makeTempSubdir("end") + "/x.str";
+    doc.setOutputFile(file);
+    doc.EndDocument(Variant(int16_t(PREVIEW_STRUCTURED_KEEP)));
+    EXPECT_EQ(nPrintPaperBin, -1);
+    EXPECT_EQ(doc.Orientation(), 1);
+    EXPECT_EQ(doc.nPrintableWidth, 11412);
+    doc.EndDocument(Variant(int16_t(PREVIEW_STRUCTURED_KEEP)), Variant(int16_t(3)));
+    EXPECT_EQ(nPrintPaperBin, 3);
+}
+
+// Outputs that are not built yet produce nothing and clear nothing; the pen is reset all the same.
+TEST_F(Recording, OutputsNotBuiltYetProduceNothing)
+{
+    const QString dir = testenv::makeTempSubdir("pending");
+    for (int16_t mode : {int16_t(0), int16_t(1), int16_t(3), int16_t(4), int16_t(5), int16_t(6), int16_t(7),
+                         int16_t(9), int16_t(10), int16_t(11), int16_t(13), int16_t(-1)}) {
+        doc.setOutputFile(dir + QStringLiteral("/out%1").arg(mode));
+        doc.setCurrentY(100);
+        doc.Preview(Variant("kept"));
+        const int before = count();
+        doc.EndDocument(Variant(mode));
+        EXPECT_EQ(count(), before) << mode;
+        EXPECT_EQ(doc.Output(), mode);
+        EXPECT_EQ(doc.CurrentY(), 0);
+        EXPECT_EQ(doc.pen().nCount, 0);
+        doc.KillDoc();
+    }
+    EXPECT_TRUE(QDir(dir).isEmpty());
+}

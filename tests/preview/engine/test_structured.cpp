@@ -1,0 +1,202 @@
+// The structured file: save, load and append.
+#include "platform/printing/Printer.h"
+#include "platform/runtime/Variant.h"
+#include "preview/engine/PreviewGlobals.h"
+#include "preview/engine/clsvPreview.h"
+#include "tests/support/TestEnvironment.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QStringList>
+#include <gtest/gtest.h>
+
+using namespace PreviewGlobals;
+using platform::runtime::Variant;
+
+namespace {
+
+class Structured : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        platform::printing::useNoPrinter();
+        doc.Constructor();
+        dir = testenv::makeTempSubdir("str");
+    }
+    const clsPreviewLine& record(const QString& key) { return *colPreviewLines().Item(key); }
+    int count() { return colPreviewLines().Count(); }
+    qint64 sizeOf(const QString& file) { return QFileInfo(file).size(); }
+
+    // Three pages: text and figures, a bin on the first record of page 1.
+    void recordThreePages()
+    {
+        doc.setFontName(QStringLiteral("Arial"));
+        doc.setFontSize(10);
+        doc.Preview(Variant("page one"));
+        doc.TraceLine(0, 0, 1000, 1000, Variant(int32_t(0xFF)), Variant(int16_t(1)));
+        doc.NewPages(Variant(int16_t(4)));
+        doc.setCurrentY(1440);
+        doc.Preview(Variant(QStringLiteral("trailing blanks   ")));
+        doc.TraceCircle(500, 500, 100.0f, Variant(), Variant(1.0), Variant(2.0), Variant(0.5));
+        doc.NewPages();
+        doc.TracePSet(3, 4);
+        doc.Preview(Variant(QString(140, u'x')));
+    }
+
+    void save(const QString& file, int16_t mode = PREVIEW_STRUCTURED_KEEP)
+    {
+        doc.setOutputFile(file);
+        doc.EndDocument(Variant(mode));
+    }
+
+    clsvPreview& doc = vPreview();
+    QString dir;
+};
+
+} // namespace
+
+TEST_F(Structured, EmptyDocumentGivesAnEmptyFile)
+{
+    for (int16_t mode : {int16_t(PREVIEW_STRUCTURED), int16_t(PREVIEW_STRUCTURED_KEEP)}) {
+        const QString file = dir + QStringLiteral("/empty%1.str").arg(mode);
+        save(file, mode);
+        EXPECT_TRUE(QFileInfo::exists(file));
+        EXPECT_EQ(sizeOf(file), 0);
+        doc.LoadStructured(file);
+        EXPECT_EQ(count(), 0);
+        EXPECT_EQ(nLastPage, 0);
+    }
+}
+
+TEST_F(Structured, ThreePagesSaveLoadAndAppend)
+{
+    recordThreePages();
+    const QString file = dir + "/three.str";
+    save(file, PREVIEW_STRUCTURED);
+    EXPECT_EQ(count(), 0); // mode 2 clears the document
+    EXPECT_EQ(doc.Output(), PREVIEW_SCREEN);
+    ASSERT_EQ(sizeOf(file), 6 * 218);
+
+    doc.LoadStructured(file);
+    ASSERT_EQ(count(), 6);
+    EXPECT_EQ(nLastPage, 2);
+    const QStringList keys = {"0/0", "0/1", "1/0", "1/1", "2/0", "2/1"};
+    for (int i = 0; i < keys.size(); ++i) {
+        EXPECT_EQ(colPreviewLines().keyAt(i + 1), keys[i]);
+        EXPECT_EQ(colPreviewLines().Item(i + 1)->nPaperBin, 0) << i; // the bin does not survive
+    }
+    EXPECT_EQ(record("0/0").sText, QStringLiteral("page one"));
+    EXPECT_EQ(record("0/0").sFontName, QStringLiteral("Arial"));
+    EXPECT_EQ(record("0/0").dFontSize, 10.0f);
+    EXPECT_EQ(record("0/1").sSystem, QStringLiteral("LINE"));
+    EXPECT_EQ(record("0/1").nForeColor, 0xFF);
+    EXPECT_EQ(record("0/1").sOptionLine, 1.0f);
+    EXPECT_EQ(record("1/0").sText, QStringLiteral("trailing blanks"));
+    EXPECT_EQ(record("1/0").sKey, QStringLiteral("0001001440"));
+    EXPECT_EQ(record("1/0").nOrientation, 0); // recorded before EndDocument set the portrait default
+    EXPECT_EQ(record("1/1").sSystem, QStringLiteral("CIRCLE"));
+    EXPECT_EQ(record("1/1").nY2, 2);
+    EXPECT_EQ(record("2/0").nX1, 3);
+    EXPECT_EQ(record("2/1").sText, QString(132, u'x'));
+    EXPECT_EQ(record("2/1").sKey, record("2/0").sKey);
+
+    // The pen carries on with the last record's values but is not that record.
+    EXPECT_EQ(doc.pen().nPage, 2);
+    EXPECT_EQ(doc.pen().sText, QString(132, u'x'));
+    doc.setCurrentY(9999);
+    doc.setText(QStringLiteral("changed"));
+    EXPECT_EQ(record("2/1").sText, QString(132, u'x'));
+    EXPECT_NE(record("2/1").nCurrentY, 9999);
+
+    // Appending from page 5 puts stored pages 0, 1, 2 on 5, 6, 7.
+    int16_t page = 5;
+    doc.LoadStructuredAppend(file, page);
+    EXPECT_EQ(page, 7);
+    EXPECT_EQ(nLastPage, 7);
+    EXPECT_EQ(count(), 12);
+    EXPECT_EQ(record("5/0").sText, QStringLiteral("page one"));
+    EXPECT_EQ(record("6/0").sKey, QStringLiteral("0006001440"));
+    EXPECT_EQ(record("7/1").nPage, 7);
+    EXPECT_EQ(doc.pen().nPage, 7);
+
+    // Appending onto pages that hold records drops the records whose page and index are taken.
+    page = 1;
+    doc.LoadStructuredAppend(file, page);
+    EXPECT_EQ(page, 3);
+    EXPECT_EQ(count(), 14); // 1/0, 1/1, 2/0, 2/1 taken; 3/0 and 3/1 added
+    EXPECT_EQ(record("1/0").sText, QStringLiteral("trailing blanks"));
+    EXPECT_EQ(record("3/1").sText, QString(132, u'x'));
+    EXPECT_EQ(nLastPage, 7);
+}
+
+TEST_F(Structured, AppendingOnePageLeavesThePage)
+{
+    doc.Preview(Variant("one"));
+    doc.TracePSet(1, 1);
+    const QString file = dir + "/one.str";
+    save(file, PREVIEW_STRUCTURED);
+    nLastPage = 9;
+    int16_t page = 4;
+    doc.LoadStructuredAppend(file, page);
+    EXPECT_EQ(page, 4);
+    EXPECT_EQ(nLastPage, 9);
+    EXPECT_EQ(record("4/1").sSystem, QStringLiteral("PSET"));
+}
+
+TEST_F(Structured, PartialRecordAtTheEndIsIgnored)
+{
+    doc.Preview(Variant("whole"));
+    doc.Preview(Variant("cut"));
+    const QString file = dir + "/partial.str";
+    save(file, PREVIEW_STRUCTURED);
+    QFile f(file);
+    ASSERT_TRUE(f.resize(300));
+    doc.LoadStructured(file);
+    ASSERT_EQ(count(), 1);
+    EXPECT_EQ(record("0/0").sText, QStringLiteral("whole"));
+}
+
+TEST_F(Structured, SavingReplacesALongerFile)
+{
+    const QString file = dir + "/replace.str";
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(5000, 'z'));
+    }
+    doc.Preview(Variant("only"));
+    save(file);
+    EXPECT_EQ(sizeOf(file), 218);
+}
+
+// Reading never creates a file. A missing file loads as an empty document; appending it changes
+// nothing.
+TEST_F(Structured, MissingFileIsNotCreated)
+{
+    const QString missing = dir + "/missing.str";
+    doc.Preview(Variant("before"));
+    doc.NewPages();
+    int16_t page = 3;
+    doc.LoadStructuredAppend(missing, page);
+    EXPECT_EQ(page, 3);
+    EXPECT_EQ(count(), 1);
+    EXPECT_EQ(nLastPage, 1);
+
+    doc.LoadStructured(missing);
+    EXPECT_FALSE(QFileInfo::exists(missing));
+    EXPECT_EQ(count(), 0);
+    EXPECT_EQ(nLastPage, 0);
+    EXPECT_EQ(doc.pen().nPage, 0);
+    EXPECT_EQ(doc.pen().nCount, 0);
+
+    doc.LoadStructured(dir); // a folder is no file either
+    EXPECT_EQ(count(), 0);
+}
+
+TEST_F(Structured, UnwritableFileStillClearsInMode2)
+{
+    doc.Preview(Variant("lost"));
+    save(dir + "/no/such/folder/x.str", PREVIEW_STRUCTURED);
+    EXPECT_EQ(count(), 0);
+    EXPECT_FALSE(QFileInfo::exists(dir + "/no/such/folder/x.str"));
+}
