@@ -12,6 +12,9 @@
 
 #include <QLocale>
 
+#include <algorithm>
+#include <cmath>
+
 using platform::xml::DOMDocument;
 using platform::xml::Node;
 
@@ -19,7 +22,7 @@ namespace {
 
 // n creditors with balances, rates and minimums spread over realistic ranges; the minimums cover the
 // interest with little to spare, so the plans run for decades.
-DOMDocument makePlan(int n, double pledge)
+DOMDocument makePlan(int n, double pledge, double margin)
 {
     using platform::runtime::Format;
     DOMDocument doc = DOMDocument::create();
@@ -28,9 +31,9 @@ DOMDocument makePlan(int n, double pledge)
     conf.setAttribute(planner::plan::pledgeAmount, Format(pledge, "0.00"));
     Node creditors = planner::creditorsOf(doc);
     for (int k = 0; k < n; ++k) {
-        const double balance = 2000 + (k * 7919 % 23) * 900.0;          // 2,000 .. 21,800
-        const double apr = 4 + (k * 37 % 21);                           // 4 .. 24 %
-        const double minimum = balance * apr / 1200 + 4 + (k % 5) * 3;   // interest + 4 .. 16
+        const double balance = 5000 + (k * 7919 % 23) * 2500.0;         // 5,000 .. 60,000
+        const double apr = 2 + (k * 37 % 9);                            // 2 .. 10 %
+        const double minimum = balance * (apr / 1200 + margin * (1 + k % 3));   // interest + 1 .. 3 margins
         Node c = doc.createElement(planner::plan::creditor);
         c.setAttribute(planner::plan::creditorID, int32_t(k));
         const std::pair<QString, QString> children[] = {
@@ -48,10 +51,10 @@ DOMDocument makePlan(int n, double pledge)
     return doc;
 }
 
-void run(benchmark::State& state, int creditors, double pledge)
+void run(benchmark::State& state, int creditors, double pledge, double margin)
 {
     platform::runtime::setUserLocale(QLocale(QStringLiteral("en_US")));
-    const DOMDocument plan = makePlan(creditors, pledge);
+    const DOMDocument plan = makePlan(creditors, pledge, margin);
     int slowest = 0;
     int normal = 0;
     for (auto _ : state) {
@@ -74,8 +77,8 @@ void run(benchmark::State& state, int creditors, double pledge)
     state.counters["normal_months"] = normal;
 }
 
-void BM_BuildProfiles20Creditors30Years(benchmark::State& state) { run(state, 20, 25); }
-void BM_BuildProfiles100Creditors(benchmark::State& state) { run(state, 100, 125); }
+void BM_BuildProfiles20Creditors30Years(benchmark::State& state) { run(state, 20, 5, 0.0005); }
+void BM_BuildProfiles100Creditors(benchmark::State& state) { run(state, 100, 25, 0.0005); }
 
 } // namespace
 

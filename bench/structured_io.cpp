@@ -81,6 +81,23 @@ void BM_LoadStructured(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kRecords);
 }
 
+// The same load into an empty document: what reading costs without clearing the one before it.
+void BM_LoadStructuredIntoEmpty(benchmark::State& state)
+{
+    clsvPreview& doc = vPreview();
+    for (auto _ : state) {
+        state.PauseTiming();
+        doc.KillDoc();
+        state.ResumeTiming();
+        doc.LoadStructured(savedFile());
+        benchmark::DoNotOptimize(doc.Count());
+    }
+    if (doc.Count() != kRecords)
+        state.SkipWithError("records lost");
+    state.SetBytesProcessed(state.iterations() * int64_t(kRecords) * 218);
+    state.SetItemsProcessed(state.iterations() * kRecords);
+}
+
 void BM_PlainRead(benchmark::State& state)
 {
     for (auto _ : state) {
@@ -119,6 +136,9 @@ int main(int argc, char** argv)
     benchmark::RegisterBenchmark("BM_SaveStructured", BM_SaveStructured)->Unit(benchmark::kMillisecond)->MinTime(1.0);
     benchmark::RegisterBenchmark("BM_PlainRead", BM_PlainRead)->Unit(benchmark::kMillisecond)->MinTime(1.0);
     benchmark::RegisterBenchmark("BM_LoadStructured", BM_LoadStructured)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+    benchmark::RegisterBenchmark("BM_LoadStructuredIntoEmpty", BM_LoadStructuredIntoEmpty)
+        ->Unit(benchmark::kMillisecond)
+        ->MinTime(1.0);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -6,7 +6,11 @@
 #include "platform/runtime/Format.h"
 #include "platform/runtime/Locale.h"
 
+#include <QHash>
+
 #include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <utility>
 
 namespace modModel {
@@ -54,7 +58,6 @@ const QString done = QStringLiteral("done");
 } // namespace att
 
 const QString standardFormat = QStringLiteral("Standard");
-const QString centsFormat = QStringLiteral("0.00");
 
 // An attribute as the runtime sees it: its text, or Null when absent (converting Null fails with 94).
 Variant attr(const Node& n, const QString& name)
@@ -76,12 +79,12 @@ double childNumber(const Node& n, const QString& name) { return CDbl(requiredChi
 // A creditor of a working copy, with the elements and values the month loop uses.
 struct WorkingCreditor {
     Node element;
-    Node balanceElement;
     double rateValue = 0;   // yearly rate in percent, as read
     Currency rate;          // the same as money
     Currency minimum;
     Currency balance;       // the value of the balance text
     QString creditorId;
+    double sortValue = 0;
     bool done = false;
 };
 
@@ -91,8 +94,7 @@ std::vector<WorkingCreditor> workingCreditors(const Node& creditors)
     for (const Node& c : creditors.childNodes()) {
         WorkingCreditor w;
         w.element = c;
-        w.balanceElement = requiredChild(c, planner::plan::currentBalance);
-        w.balance = CCur(CDbl(w.balanceElement.text()));
+        w.balance = CCur(childNumber(c, planner::plan::currentBalance));
         w.rateValue = childNumber(c, planner::plan::apr);
         w.rate = CCur(w.rateValue);
         w.minimum = CCur(childNumber(c, planner::plan::minimumMonthlyPayment));
@@ -108,25 +110,42 @@ std::vector<WorkingCreditor> workingCreditors(const Node& creditors)
 
 int sign(double v) { return v > 0 ? 1 : (v < 0 ? -1 : 0); }
 
-void order(int16_t strategy, OrderTable& orderTable, std::vector<WorkingCreditor>& creditors)
+// The value a double reads back as from its attribute text: the runtime writes 15 significant digits
+// (correctly rounded) and reads the nearest double, so ties are decided on what the text holds.
+double throughText(double v)
+{
+    if (v == 0 || !std::isfinite(v))
+        return v;
+    char buf[64];
+    const auto written = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific, 14);
+    double back = 0;
+    std::from_chars(buf, written.ptr, back);
+    return back;
+}
+
+// Computes the sort values and rebuilds the order table. `writeAttributes` also stores them as the
+// creditors' `sortValue` attributes (the month loop keeps them in the table only).
+void order(int16_t strategy, OrderTable& orderTable, std::vector<WorkingCreditor>& creditors, bool writeAttributes)
 {
     if (strategy < 0 || strategy > 2)
         raiseError(platform::runtime::errInvalidCall);
-    for (WorkingCreditor& c : creditors) {
+    const size_t n = creditors.size();
+    orderTable.resize(n);
+    for (size_t j = 0; j < n; ++j) {
+        WorkingCreditor& c = creditors[j];
         double value = 0;
         switch (strategy) {
         case 0: value = c.rateValue; break;
         case 1: value = c.balance.toDouble() * (c.rateValue / 100) / 12; break;
         default: value = c.balance.toDouble(); break;
         }
-        c.element.setAttribute(att::sortValue, value);
+        if (writeAttributes)
+            c.element.setAttribute(att::sortValue, value);
+        c.sortValue = throughText(value);
     }
     const int direction = strategy == 2 ? -1 : 1;
-    const size_t n = creditors.size();
-    orderTable.assign(n, OrderRow{});
     for (size_t j = 0; j < n; ++j) {
-        // The value as stored: ties are decided on the text the attribute holds.
-        orderTable[j] = OrderRow{CDbl(attr(creditors[j].element, att::sortValue)), static_cast<int32_t>(j)};
+        orderTable[j] = OrderRow{creditors[j].sortValue, static_cast<int32_t>(j)};
         for (size_t i = 0; i <= j; ++i)
             if (sign(orderTable[j].sortValue - orderTable[i].sortValue) == direction)
                 std::swap(orderTable[i], orderTable[j]);
@@ -253,7 +272,7 @@ Node addScenario(Node scenarios, int16_t strategy, int16_t startMonth, float ple
 void orderCreditors(int16_t strategy, OrderTable& orderTable, const Node& creditors)
 {
     std::vector<WorkingCreditor> list = workingCreditors(creditors);
-    order(strategy, orderTable, list);
+    order(strategy, orderTable, list, true);
 }
 
 void simulateScenario(const Node& creditors, Node scenario)
@@ -270,6 +289,19 @@ void simulateScenario(const Node& creditors, Node scenario)
     const size_t n = list.size();
 
     DOMDocument profiles = scenario.ownerDocument();
+    const QString monthTag = QStringLiteral("month");
+    const QString paymentTag = QStringLiteral("payment");
+    // Payments repeat (a minimum is the same month after month): each amount is formatted once.
+    QHash<int64_t, QString> amounts;
+    const auto amountText = [&amounts](Currency v) -> const QString& {
+        auto it = amounts.find(v.raw());
+        if (it == amounts.end())
+            it = amounts.insert(v.raw(), Format(v, standardFormat));
+        return *it;
+    };
+    QString monthNames[12];
+    for (int m = 0; m < 12; ++m)
+        monthNames[m] = platform::runtime::MonthName(m + 1, true);
     OrderTable orderTable;
     int64_t payoffMonthSum = 0;
     Currency interestTotal;
@@ -279,12 +311,15 @@ void simulateScenario(const Node& creditors, Node scenario)
     const Currency ceiling(maxPlanBalance);
     do {
         ++i;
-        Node month = profiles.createElement(QStringLiteral("month"));
+        Node month = profiles.createElement(monthTag);
         month.setAttribute(att::monthId, i);
-        month.setAttribute(att::name, platform::runtime::MonthName(calendarMonth(i, start), true));
+        const int calendar = calendarMonth(i, start);
+        if (calendar < 1 || calendar > 12)
+            raiseError(platform::runtime::errInvalidCall);   // a start month outside 1-12
+        month.setAttribute(att::name, monthNames[calendar - 1]);
         // Strategy 1 follows the balances every month; the others keep the order of month 1.
         if (i == 1 || strategy == 1)
-            order(strategy, orderTable, list);
+            order(strategy, orderTable, list, false);
 
         Currency extra = (i > 1 || firstMonthPledge) ? CCur(pledge) : Currency();
         Currency freed;
@@ -315,18 +350,19 @@ void simulateScenario(const Node& creditors, Node scenario)
             }
             payments += paid;
             const Currency remaining = Round(balance - paid, 2);
+            // The running balance is kept here rather than rewritten into the working copy's text each
+            // month: rounded to the cent, it is exactly what that "0.00" text would read back as.
             c.balance = remaining;
-            c.balanceElement.setText(Format(remaining, centsFormat));
             if (paid > Currency()) {
-                Node payment = profiles.createElement(QStringLiteral("payment"));
-                payment.setAttribute(att::amount, Format(paid, standardFormat));
+                Node payment = profiles.createElement(paymentTag);
+                payment.setAttribute(att::amount, amountText(paid));
                 if (remaining == Currency())
                     payment.setAttribute(att::last, "true");
                 payment.setAttribute(planner::plan::creditorID, c.creditorId);
                 month.appendChild(payment);
             } else if (!c.done) {
+                // Not paid this month (owing nothing): its payoff month is the one before.
                 c.done = true;
-                c.element.setAttribute(att::done, int16_t(1));
                 payoffMonthSum += i - 1;
             }
             if (remaining == Currency() && balance > Currency())

@@ -15,21 +15,19 @@
 namespace platform::forms {
 
 // Flags (the values the runtime passes on to the dialog).
-enum : int32_t {
-    cdlOFNReadOnly = 0x1,
-    cdlOFNOverwritePrompt = 0x2,
-    cdlOFNHideReadOnly = 0x4,
-    cdlOFNNoChangeDir = 0x8,
-    cdlOFNNoValidate = 0x100,
-    cdlOFNAllowMultiselect = 0x200,
-    cdlOFNExtensionDifferent = 0x400,
-    cdlOFNPathMustExist = 0x800,
-    cdlOFNFileMustExist = 0x1000,
-    cdlOFNCreatePrompt = 0x2000,
-    cdlOFNNoReadOnlyReturn = 0x8000,
-    cdlOFNExplorer = 0x80000,
-    cdlOFNLongNames = 0x200000,
-};
+constexpr int32_t cdlOFNReadOnly = 0x1;
+constexpr int32_t cdlOFNOverwritePrompt = 0x2;
+constexpr int32_t cdlOFNHideReadOnly = 0x4;
+constexpr int32_t cdlOFNNoChangeDir = 0x8;
+constexpr int32_t cdlOFNNoValidate = 0x100;
+constexpr int32_t cdlOFNAllowMultiselect = 0x200;
+constexpr int32_t cdlOFNExtensionDifferent = 0x400;
+constexpr int32_t cdlOFNPathMustExist = 0x800;
+constexpr int32_t cdlOFNFileMustExist = 0x1000;
+constexpr int32_t cdlOFNCreatePrompt = 0x2000;
+constexpr int32_t cdlOFNNoReadOnlyReturn = 0x8000;
+constexpr int32_t cdlOFNExplorer = 0x80000;
+constexpr int32_t cdlOFNLongNames = 0x200000;
 
 class CommonDialog : public Control {
 public:

@@ -65,54 +65,85 @@ enum class ControlKind {
     HScrollBar,
     VScrollBar,
     CommonDialog,
+    WebBrowser,  // platform/web
 };
 
 // Mouse pointer values (Form, Control and Screen MousePointer).
-enum : int16_t {
-    vbDefault = 0,
-    vbArrow = 1,
-    vbCrosshair = 2,
-    vbIbeam = 3,
-    vbIconPointer = 4,
-    vbSizePointer = 5,
-    vbSizeNESW = 6,
-    vbSizeNS = 7,
-    vbSizeNWSE = 8,
-    vbSizeWE = 9,
-    vbUpArrow = 10,
-    vbHourglass = 11,
-    vbNoDrop = 12,
-    vbArrowHourglass = 13,
-    vbArrowQuestion = 14,
-    vbSizeAll = 15,
-    vbCustom = 99,  // the control's MouseIcon
-};
+constexpr int16_t vbDefault = 0;
+constexpr int16_t vbArrow = 1;
+constexpr int16_t vbCrosshair = 2;
+constexpr int16_t vbIbeam = 3;
+constexpr int16_t vbIconPointer = 4;
+constexpr int16_t vbSizePointer = 5;
+constexpr int16_t vbSizeNESW = 6;
+constexpr int16_t vbSizeNS = 7;
+constexpr int16_t vbSizeNWSE = 8;
+constexpr int16_t vbSizeWE = 9;
+constexpr int16_t vbUpArrow = 10;
+constexpr int16_t vbHourglass = 11;
+constexpr int16_t vbNoDrop = 12;
+constexpr int16_t vbArrowHourglass = 13;
+constexpr int16_t vbArrowQuestion = 14;
+constexpr int16_t vbSizeAll = 15;
+constexpr int16_t vbCustom = 99;  // the control's MouseIcon
 
 // Fill styles (Shape, PictureBox).
-enum : int16_t {
-    vbFSSolid = 0,
-    vbFSTransparent = 1,
-    vbHorizontalLine = 2,
-    vbVerticalLine = 3,
-    vbUpwardDiagonal = 4,
-    vbDownwardDiagonal = 5,
-    vbCross = 6,
-    vbDiagonalCross = 7,
-};
+constexpr int16_t vbFSSolid = 0;
+constexpr int16_t vbFSTransparent = 1;
+constexpr int16_t vbHorizontalLine = 2;
+constexpr int16_t vbVerticalLine = 3;
+constexpr int16_t vbUpwardDiagonal = 4;
+constexpr int16_t vbDownwardDiagonal = 5;
+constexpr int16_t vbCross = 6;
+constexpr int16_t vbDiagonalCross = 7;
 
 // Mouse buttons and shift states as the mouse and key events report them.
-enum : int16_t { vbLeftButton = 1, vbRightButton = 2, vbMiddleButton = 4 };
-enum : int16_t { vbShiftMask = 1, vbCtrlMask = 2, vbAltMask = 4 };
+constexpr int16_t vbLeftButton = 1;
+constexpr int16_t vbRightButton = 2;
+constexpr int16_t vbMiddleButton = 4;
+constexpr int16_t vbShiftMask = 1;
+constexpr int16_t vbCtrlMask = 2;
+constexpr int16_t vbAltMask = 4;
 
 // Key codes of KeyDown/KeyUp (letters and digits are their upper-case character codes).
-enum : int16_t {
-    vbKeyBack = 8, vbKeyTab = 9, vbKeyReturn = 13, vbKeyShift = 16, vbKeyControl = 17, vbKeyMenu = 18,
-    vbKeyPause = 19, vbKeyCapital = 20, vbKeyEscape = 27, vbKeySpace = 32, vbKeyPageUp = 33,
-    vbKeyPageDown = 34, vbKeyEnd = 35, vbKeyHome = 36, vbKeyLeft = 37, vbKeyUp = 38, vbKeyRight = 39,
-    vbKeyDown = 40, vbKeyInsert = 45, vbKeyDelete = 46, vbKeyNumpad0 = 96, vbKeyMultiply = 106,
-    vbKeyAdd = 107, vbKeySubtract = 109, vbKeyDecimal = 110, vbKeyDivide = 111, vbKeyF1 = 112,
-    vbKeyF2, vbKeyF3, vbKeyF4, vbKeyF5, vbKeyF6, vbKeyF7, vbKeyF8, vbKeyF9, vbKeyF10, vbKeyF11, vbKeyF12,
-};
+constexpr int16_t vbKeyBack = 8;
+constexpr int16_t vbKeyTab = 9;
+constexpr int16_t vbKeyReturn = 13;
+constexpr int16_t vbKeyShift = 16;
+constexpr int16_t vbKeyControl = 17;
+constexpr int16_t vbKeyMenu = 18;
+constexpr int16_t vbKeyPause = 19;
+constexpr int16_t vbKeyCapital = 20;
+constexpr int16_t vbKeyEscape = 27;
+constexpr int16_t vbKeySpace = 32;
+constexpr int16_t vbKeyPageUp = 33;
+constexpr int16_t vbKeyPageDown = 34;
+constexpr int16_t vbKeyEnd = 35;
+constexpr int16_t vbKeyHome = 36;
+constexpr int16_t vbKeyLeft = 37;
+constexpr int16_t vbKeyUp = 38;
+constexpr int16_t vbKeyRight = 39;
+constexpr int16_t vbKeyDown = 40;
+constexpr int16_t vbKeyInsert = 45;
+constexpr int16_t vbKeyDelete = 46;
+constexpr int16_t vbKeyNumpad0 = 96;
+constexpr int16_t vbKeyMultiply = 106;
+constexpr int16_t vbKeyAdd = 107;
+constexpr int16_t vbKeySubtract = 109;
+constexpr int16_t vbKeyDecimal = 110;
+constexpr int16_t vbKeyDivide = 111;
+constexpr int16_t vbKeyF1 = 112;
+constexpr int16_t vbKeyF2 = 113;
+constexpr int16_t vbKeyF3 = 114;
+constexpr int16_t vbKeyF4 = 115;
+constexpr int16_t vbKeyF5 = 116;
+constexpr int16_t vbKeyF6 = 117;
+constexpr int16_t vbKeyF7 = 118;
+constexpr int16_t vbKeyF8 = 119;
+constexpr int16_t vbKeyF9 = 120;
+constexpr int16_t vbKeyF10 = 121;
+constexpr int16_t vbKeyF11 = 122;
+constexpr int16_t vbKeyF12 = 123;
 
 // What a control can sit on: a form, a Frame or a PictureBox. Positions of the controls inside are in
 // the container's scale.

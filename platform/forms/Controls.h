@@ -10,11 +10,16 @@ class QTimer;
 namespace platform::forms {
 
 // Alignment of Label and TextBox text.
-enum : int16_t { vbLeftJustify = 0, vbRightJustify = 1, vbCenter = 2 };
+constexpr int16_t vbLeftJustify = 0;
+constexpr int16_t vbRightJustify = 1;
+constexpr int16_t vbCenter = 2;
 // BackStyle of Label and Shape.
-enum : int16_t { vbTransparent = 0, vbOpaque = 1 };
+constexpr int16_t vbTransparent = 0;
+constexpr int16_t vbOpaque = 1;
 // CheckBox values.
-enum : int16_t { vbUnchecked = 0, vbChecked = 1, vbGrayed = 2 };
+constexpr int16_t vbUnchecked = 0;
+constexpr int16_t vbChecked = 1;
+constexpr int16_t vbGrayed = 2;
 
 // A text on the form; "&" marks the access key and "&&" stands for "&".
 class Label : public Control {
@@ -238,7 +243,9 @@ protected:
 };
 
 // Combo styles.
-enum : int16_t { vbComboDropdown = 0, vbComboSimple = 1, vbComboDropdownList = 2 };
+constexpr int16_t vbComboDropdown = 0;
+constexpr int16_t vbComboSimple = 1;
+constexpr int16_t vbComboDropdownList = 2;
 
 class ComboBox : public ListControl {
 public:
@@ -280,14 +287,12 @@ protected:
 };
 
 // Shape kinds.
-enum : int16_t {
-    vbShapeRectangle = 0,
-    vbShapeSquare = 1,
-    vbShapeOval = 2,
-    vbShapeCircle = 3,
-    vbShapeRoundedRectangle = 4,
-    vbShapeRoundedSquare = 5,
-};
+constexpr int16_t vbShapeRectangle = 0;
+constexpr int16_t vbShapeSquare = 1;
+constexpr int16_t vbShapeOval = 2;
+constexpr int16_t vbShapeCircle = 3;
+constexpr int16_t vbShapeRoundedRectangle = 4;
+constexpr int16_t vbShapeRoundedSquare = 5;
 // A drawn figure; it takes no mouse input.
 class Shape : public Control {
 public:

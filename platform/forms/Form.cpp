@@ -190,7 +190,23 @@ protected:
 // ---------------------------------------------------------------------------------------------
 // FormPrivate
 
+static void applyWindowSize(Form& form);
+
 static FormWindow* win(const Form& f) { return f.impl().window.data(); }
+
+// The window system answers a state change (maximise, minimise, restore) with the new geometry a
+// moment later; the runtime's state change is complete when it returns, so the answer is taken in.
+static void settleWindowState()
+{
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+// Brings a top-level window to the front (the offscreen platform has no stacking to change).
+static void raiseWindow(QWidget* w)
+{
+    if (QGuiApplication::platformName() != QLatin1String("offscreen"))
+        w->raise();
+}
 
 QWidget* internal::window(const Form& form) { return win(form); }
 
@@ -357,8 +373,13 @@ void FormPrivate::fireResizeIfChanged(Form& form)
     FormWindow* w = win(form);
     if (!w || !d.loaded || d.loading || d.unloading)
         return;
-    const QSize size = w->client->size();
     const int state = form.WindowState();
+    if (state == vbNormal && d.normalSizePending && w->isVisible()) {
+        // Restored for the first time: the window takes its own size, now that its frame is known.
+        d.normalSizePending = false;
+        applyWindowSize(form);
+    }
+    const QSize size = w->client->size();
     if (size == w->lastFiredSize && state == w->lastFiredState)
         return;
     w->lastFiredSize = size;
@@ -370,6 +391,9 @@ void FormPrivate::activated(Form& form, bool active)
 {
     auto& d = form.impl();
     if (!d.loaded || d.unloading || d.active == active)
+        return;
+    // A late activation of a window that has been hidden meanwhile is not an activation.
+    if (active && !(d.window && d.window->isVisible()))
         return;
     d.active = active;
     if (active) {
@@ -541,6 +565,7 @@ void Form::Load()
         w->setWindowState(Qt::WindowMinimized);
     d.loaded = true;
     d.startupPending = true;
+    d.normalSizePending = false;
     d.active = false;
     try {
         Form_Load();
@@ -643,13 +668,16 @@ void Form::Show(int16_t modal, Form* owner)
             w->showMinimized();
         else
             w->show();
-        applyWindowSize(*this);  // the frame is known now
-        if (state == vbMaximized)
-            w->setWindowState(Qt::WindowMaximized);
+        if (state == vbNormal) {
+            applyWindowSize(*this);  // the frame is known now: the outer size is as asked
+        } else {
+            d.normalSizePending = true;
+            settleWindowState();
+        }
     }
     if (!win(*this))
         return;  // unloaded by its own resize handler
-    w->raise();
+    raiseWindow(w);
     w->activateWindow();
     if (!d.active && w->windowState() != Qt::WindowMinimized) {
         d.active = true;
@@ -773,7 +801,9 @@ void Form::setWindowState(int16_t state)
         w->showMinimized();
     else
         w->showNormal();
-    FormPrivate::fireResizeIfChanged(*this);
+    settleWindowState();
+    if (win(*this))
+        FormPrivate::fireResizeIfChanged(*this);
 }
 
 float Form::Left() const
@@ -1140,7 +1170,7 @@ void Form::ZOrder(int16_t position)
     touch();
     if (FormWindow* w = win(*this)) {
         if (position == 0)
-            w->raise();
+            raiseWindow(w);
         else
             w->lower();
     }
@@ -1177,7 +1207,7 @@ void Form::BringToTop()
 {
     touch();
     if (FormWindow* w = win(*this)) {
-        w->raise();
+        raiseWindow(w);
         w->activateWindow();
     }
 }

@@ -21,6 +21,10 @@
 // its controls) loads it without showing it, as the runtime does: Load runs Form_Load. Unload asks
 // Form_QueryUnload and Form_Unload (each may cancel), then destroys the window and puts the controls
 // back to their design values. Unloading the main form, or the last loaded form, ends the program.
+//
+// The implicit load needs to know that the constructor has finished: the default instance knows it.
+// A form object created directly (a test's local form) loads only through Load or Show; until then
+// whatever is set on it is taken as its design.
 #include "platform/forms/Color.h"
 #include "platform/forms/Control.h"
 #include "platform/forms/Font.h"
@@ -36,31 +40,34 @@ namespace platform::forms {
 class Menu;
 
 // Show styles.
-enum : int16_t { vbModeless = 0, vbModal = 1 };
+constexpr int16_t vbModeless = 0;
+constexpr int16_t vbModal = 1;
 // Window states.
-enum : int16_t { vbNormal = 0, vbMinimized = 1, vbMaximized = 2 };
+constexpr int16_t vbNormal = 0;
+constexpr int16_t vbMinimized = 1;
+constexpr int16_t vbMaximized = 2;
 // Unload modes of Form_QueryUnload.
-enum : int16_t {
-    vbFormControlMenu = 0,  // the user closed the window (close box, system menu, Alt+F4)
-    vbFormCode = 1,         // the Unload statement
-    vbAppWindows = 2,       // the session ends
-    vbAppTaskManager = 3,
-    vbFormMDIForm = 4,
-    vbFormOwner = 5,
-};
+constexpr int16_t vbFormControlMenu = 0;  // the user closed the window (close box, system menu, Alt+F4)
+constexpr int16_t vbFormCode = 1;  // the Unload statement
+constexpr int16_t vbAppWindows = 2;  // the session ends
+constexpr int16_t vbAppTaskManager = 3;
+constexpr int16_t vbFormMDIForm = 4;
+constexpr int16_t vbFormOwner = 5;
 // Form border styles.
-enum : int16_t {
-    vbBSNone = 0,
-    vbFixedSingle = 1,
-    vbSizable = 2,
-    vbFixedDialog = 3,
-    vbFixedToolWindow = 4,
-    vbSizableToolWindow = 5,
-};
+constexpr int16_t vbBSNone = 0;
+constexpr int16_t vbFixedSingle = 1;
+constexpr int16_t vbSizable = 2;
+constexpr int16_t vbFixedDialog = 3;
+constexpr int16_t vbFixedToolWindow = 4;
+constexpr int16_t vbSizableToolWindow = 5;
 // Start-up positions (applied at the first Show after each Load).
-enum : int16_t { vbStartUpManual = 0, vbStartUpOwner = 1, vbStartUpScreen = 2, vbStartUpWindowsDefault = 3 };
+constexpr int16_t vbStartUpManual = 0;
+constexpr int16_t vbStartUpOwner = 1;
+constexpr int16_t vbStartUpScreen = 2;
+constexpr int16_t vbStartUpWindowsDefault = 3;
 // Scale modes of forms and picture boxes.
-enum : int16_t { vbTwips = 1, vbPixels = 3 };
+constexpr int16_t vbTwips = 1;
+constexpr int16_t vbPixels = 3;
 
 class Form : public Container {
 public:

@@ -83,6 +83,7 @@ struct Form::Impl {
     bool active = false;
     bool startupPending = false;
     bool topMost = false;
+    bool normalSizePending = false;  // first shown maximised or minimised: the design size waits
     QPointer<FormWindow> window;
     QPointer<QWidget> client;
     ControlCollection controls;

@@ -717,15 +717,14 @@ void PictureBox::PSet(float x, float y, std::optional<OLE_COLOR> color)
     if (m.drawStyle != vbInvisible) {
         if (w <= 1) {
             pen.plot(X, Y, rgb);
-        } else if (w == 2) {
-            pen.fillRect(QRect(X - 1, Y - 1, 2, 2), rgb);
         } else {
-            const QRect dot(X - w / 2, Y - w / 2, w, w);
-            pen.paint(dot, [&](QPainter& p, const QColor& c) {
-                p.setPen(Qt::NoPen);
-                p.setBrush(c);
-                p.drawEllipse(dot);
-            }, rgb);
+            // A round dot of DrawWidth pixels across, centred on the point.
+            const int lo = -(w - 1) / 2, hi = w / 2;
+            const double c = (lo + hi) / 2.0, r2 = (w / 2.0) * (w / 2.0);
+            for (int dy = lo; dy <= hi; ++dy)
+                for (int dx = lo; dx <= hi; ++dx)
+                    if ((dx - c) * (dx - c) + (dy - c) * (dy - c) <= r2)
+                        pen.plot(X + dx, Y + dy, rgb);
         }
     }
     m.currentX = x / unitsPerPixelX();

@@ -34,34 +34,30 @@ namespace internal {
 QImage& surface(PictureBox& box);
 }
 
-enum : int16_t {
-    vbSolid = 0,
-    vbDash = 1,
-    vbDot = 2,
-    vbDashDot = 3,
-    vbDashDotDot = 4,
-    vbInvisible = 5,
-    vbInsideSolid = 6,
-};
+constexpr int16_t vbSolid = 0;
+constexpr int16_t vbDash = 1;
+constexpr int16_t vbDot = 2;
+constexpr int16_t vbDashDot = 3;
+constexpr int16_t vbDashDotDot = 4;
+constexpr int16_t vbInvisible = 5;
+constexpr int16_t vbInsideSolid = 6;
 
-enum : int16_t {
-    vbBlackness = 1,
-    vbNotMergePen = 2,
-    vbMaskNotPen = 3,
-    vbNotCopyPen = 4,
-    vbMaskPenNot = 5,
-    vbInvert = 6,
-    vbXorPen = 7,
-    vbNotMaskPen = 8,
-    vbMaskPen = 9,
-    vbNotXorPen = 10,
-    vbNop = 11,
-    vbMergeNotPen = 12,
-    vbCopyPen = 13,
-    vbMergePenNot = 14,
-    vbMergePen = 15,
-    vbWhiteness = 16,
-};
+constexpr int16_t vbBlackness = 1;
+constexpr int16_t vbNotMergePen = 2;
+constexpr int16_t vbMaskNotPen = 3;
+constexpr int16_t vbNotCopyPen = 4;
+constexpr int16_t vbMaskPenNot = 5;
+constexpr int16_t vbInvert = 6;
+constexpr int16_t vbXorPen = 7;
+constexpr int16_t vbNotMaskPen = 8;
+constexpr int16_t vbMaskPen = 9;
+constexpr int16_t vbNotXorPen = 10;
+constexpr int16_t vbNop = 11;
+constexpr int16_t vbMergeNotPen = 12;
+constexpr int16_t vbCopyPen = 13;
+constexpr int16_t vbMergePenNot = 14;
+constexpr int16_t vbMergePen = 15;
+constexpr int16_t vbWhiteness = 16;
 
 // The forms of the Line method: plain, "B" and "BF".
 enum class LineKind { Plain, Box, Filled };

@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -219,7 +220,26 @@ void BrowserView::Navigate(const QString& pathOrUrl)
     if (pathOrUrl.startsWith(u'/') || !url.isValid() || url.scheme().size() <= 1)
         url = QUrl::fromLocalFile(pathOrUrl);
     // Queued: a handler may navigate from inside BeforeNavigate2, while the browser is still asking.
-    QTimer::singleShot(0, this, [this, url] { m_page->load(url); });
+    QTimer::singleShot(0, this, [this, url] {
+        const QString local = url.isLocalFile() ? url.toLocalFile() : QString();
+        const QString suffix = QFileInfo(local).suffix().toLower();
+        if (local.isEmpty() || suffix == QLatin1String("htm") || suffix == QLatin1String("html") ||
+            !QFileInfo(local).isFile()) {
+            m_page->load(url);
+            return;
+        }
+        // A local page under another extension (the planner's rendered ".tmp" pages): the browser
+        // would show it as plain text, so it is handed over as HTML with its own address.
+        NavigateEvent e;
+        e.url = url.toString(QUrl::FullyEncoded);
+        if (!beforeNavigate(e))
+            return;
+        QFile f(local);
+        if (!f.open(QIODevice::ReadOnly))
+            return;
+        m_acceptNext = e.url;
+        m_page->setContent(f.readAll(), QStringLiteral("text/html"), url);
+    });
 }
 
 QString BrowserView::LocationURL() const

@@ -78,8 +78,47 @@ struct StringWriter : pugi::xml_writer {
 inline pugi::xml_node pnode(void* p) { return pugi::xml_node(static_cast<pugi::xml_node_struct*>(p)); }
 inline pugi::xml_attribute pattr(void* p) { return pugi::xml_attribute(static_cast<pugi::xml_attribute_struct*>(p)); }
 
-bool isNameStart(QChar c) { return c.isLetter() || c == u'_' || c == u':' || c.unicode() > 0x7f; }
-bool isNameChar(QChar c) { return isNameStart(c) || c.isDigit() || c == u'-' || c == u'.'; }
+bool isNameStart(QChar c)
+{
+    const char16_t u = c.unicode();
+    if (u < 0x80)
+        return (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || u == '_' || u == ':';
+    return true;
+}
+bool isNameChar(QChar c)
+{
+    const char16_t u = c.unicode();
+    return isNameStart(c) || (u >= '0' && u <= '9') || u == '-' || u == '.';
+}
+
+// A text as the parser's UTF-8, without a heap allocation for the short ASCII names and values that
+// make up nearly all attribute work.
+class Utf8 {
+public:
+    explicit Utf8(const QString& s)
+    {
+        const qsizetype n = s.size();
+        if (n < qsizetype(sizeof m_small)) {
+            const char16_t* d = reinterpret_cast<const char16_t*>(s.constData());
+            qsizetype i = 0;
+            for (; i < n && d[i] < 0x80 && d[i] != 0; ++i)
+                m_small[i] = static_cast<char>(d[i]);
+            if (i == n) {
+                m_small[n] = 0;
+                m_ptr = m_small;
+                return;
+            }
+        }
+        m_big = s.toUtf8();
+        m_ptr = m_big.constData();
+    }
+    const char* c_str() const { return m_ptr; }
+
+private:
+    char m_small[64];
+    QByteArray m_big;
+    const char* m_ptr = nullptr;
+};
 
 bool isXmlName(const QString& name)
 {
@@ -338,7 +377,7 @@ Node Node::selectSingleNode(const QString& xpath) const
     pugi::xml_node ctx = pnode(m_node);
     if (isPlainChildName(xpath)) {
         // The parking element has no name, so it never matches.
-        pugi::xml_node c = ctx.child(xpath.toUtf8().constData());
+        pugi::xml_node c = ctx.child(Utf8(xpath).c_str());
         return c ? Node(m_doc, c.internal_object()) : Node();
     }
     const NodeList all = selectNodes(xpath);
@@ -381,7 +420,7 @@ NodeList Node::selectNodes(const QString& xpath) const
 std::optional<QString> Node::getAttribute(const QString& name) const
 {
     requireElement();
-    pugi::xml_attribute a = pnode(m_node).attribute(name.toUtf8().constData());
+    pugi::xml_attribute a = pnode(m_node).attribute(Utf8(name).c_str());
     if (!a)
         return std::nullopt;
     return fromUtf8(a.value());
@@ -390,14 +429,14 @@ std::optional<QString> Node::getAttribute(const QString& name) const
 void Node::setAttribute(const QString& name, const QString& value)
 {
     requireElement();
-    const QByteArray key = name.toUtf8();
+    const Utf8 key(name);
     pugi::xml_node n = pnode(m_node);
-    pugi::xml_attribute a = n.attribute(key.constData());
+    pugi::xml_attribute a = n.attribute(key.c_str());
     if (!a) {
         requireName(name);
-        a = n.append_attribute(key.constData());
+        a = n.append_attribute(key.c_str());
     }
-    a.set_value(value.toUtf8().constData());
+    a.set_value(Utf8(value).c_str());
 }
 
 void Node::setAttribute(const QString& name, int16_t value) { setAttribute(name, runtime::CStr(value)); }
@@ -410,7 +449,7 @@ void Node::setAttribute(const QString& name, const runtime::Currency& value) { s
 void Node::removeAttribute(const QString& name)
 {
     requireElement();
-    pnode(m_node).remove_attribute(name.toUtf8().constData());
+    pnode(m_node).remove_attribute(Utf8(name).c_str());
 }
 
 NamedNodeMap Node::attributes() const
@@ -448,7 +487,7 @@ Node NamedNodeMap::item(int index) const
 
 Node NamedNodeMap::getNamedItem(const QString& name) const
 {
-    pugi::xml_attribute a = pnode(m_element.m_node).attribute(name.toUtf8().constData());
+    pugi::xml_attribute a = pnode(m_element.m_node).attribute(Utf8(name).c_str());
     return a ? Node(m_element.m_doc, a.internal_object(), Node::Kind::Attribute) : Node();
 }
 
@@ -497,7 +536,7 @@ Node DOMDocument::createElement(const QString& name)
     detail::DocumentImpl& d = impl();
     requireName(name);
     pugi::xml_node n = d.parking.append_child(pugi::node_element);
-    n.set_name(name.toUtf8().constData());
+    n.set_name(Utf8(name).c_str());
     return Node(m_impl, n.internal_object());
 }
 

@@ -23,14 +23,34 @@ void appendFilled(QChar*& out, int32_t value, int width)
 
 } // namespace
 
+namespace {
+
+// The decimal digits of `value`, a minus sign first when negative.
+void appendDecimal(char16_t*& out, int32_t value)
+{
+    char16_t digits[12];
+    int n = 0;
+    uint32_t v = value < 0 ? 0u - static_cast<uint32_t>(value) : static_cast<uint32_t>(value);
+    do {
+        digits[n++] = static_cast<char16_t>(u'0' + v % 10);
+        v /= 10;
+    } while (v);
+    if (value < 0)
+        *out++ = u'-';
+    while (n)
+        *out++ = digits[--n];
+}
+
+} // namespace
+
 QString PreviewLineKey(int32_t page, int32_t count)
 {
-    QString key;
-    key.reserve(12);
-    key.append(QString::number(page));
-    key.append(u'/');
-    key.append(QString::number(count));
-    return key;
+    char16_t buffer[24];
+    char16_t* out = buffer;
+    appendDecimal(out, page);
+    *out++ = u'/';
+    appendDecimal(out, count);
+    return QString(reinterpret_cast<const QChar*>(buffer), out - buffer);
 }
 
 QString PreviewSortKey(int32_t page, int32_t y)

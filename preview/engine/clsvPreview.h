@@ -134,6 +134,8 @@ private:
     void ResetPen(bool bDrawWidth);
     void MeasureMargins();
     void StoreFigure(const StructuredRecord& snapshot);
+    // Draws one record on the preview canvas.
+    void Screen_Line(const clsPreviewLine& line);
 
     // Outputs of EndDocument.
     void Printer_Collection(bool bKeep, bool bEndJob);

@@ -3,11 +3,6 @@
 // claims an output that did not happen. Each routine moves to its own file with its output.
 #include "preview/engine/clsvPreview.h"
 
-// The page renderer: draws page nPage on the preview canvas, shows the window when bShow.
-void clsvPreview::Screen_Collection(bool bKeep, int16_t nPage, const Variant& bShow)
-{
-}
-
 // Printing the whole document as one job.
 void clsvPreview::Printer_Collection(bool bKeep, bool bEndJob)
 {

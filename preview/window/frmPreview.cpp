@@ -1,5 +1,12 @@
 #include "preview/window/frmPreview.h"
 
+#include "platform/forms/Screen.h"
+#include "platform/runtime/Errors.h"
+#include "preview/engine/PreviewGlobals.h"
+#include "preview/engine/Preview_Module.h"
+#include "preview/engine/Traduct_Module.h"
+#include "preview/engine/clsvPreview.h"
+
 #include <QFont>
 #include <QFontMetrics>
 #include <QGuiApplication>
@@ -10,6 +17,9 @@
 #include <memory>
 
 using platform::forms::Font;
+using platform::runtime::skipOnError;
+using platform::runtime::stopOnError;
+namespace forms = platform::forms;
 
 namespace {
 
@@ -94,6 +104,17 @@ int heightPx(const QFontMetrics& fm, const QString& text)
 
 } // namespace
 
+namespace {
+
+// Places the layout keeps free for the top toolbar and the status bar (twips).
+constexpr float kTopToolbarHeight = 420;
+constexpr float kStatusBarHeight = 315;
+// The smallest window the user can drag it to.
+constexpr float kMinWidth = 2955;
+constexpr float kMinHeight = 3555;
+
+} // namespace
+
 frmPreview::frmPreview() : Form(QStringLiteral("frmPreview"))
 {
     Font font;
@@ -101,6 +122,100 @@ frmPreview::frmPreview() : Form(QStringLiteral("frmPreview"))
     font.Size = 8.25f;
     font.Bold = true;
     setFont(font);
+    setCaption(QStringLiteral("Print Preview"));
+    setWidth(9480);
+    setHeight(6795);
+    setStartUpPosition(forms::vbStartUpScreen);
+    setShowInTaskbar(false);
+    setKeyPreview(true);
+    setBackColor(0xC0C0C0);
+
+    Container.Move(120, 500, 11470, 7340);
+    Container.setBackColor(0x808080);
+
+    // The canvas stands for the whole sheet: no border, so its surface starts at the sheet's corner.
+    forms::PictureBox& canvas = pictPreview(0);
+    canvas.setBorderStyle(0);
+    canvas.setAutoRedraw(true);
+    canvas.setBackColor(forms::vbWindowBackground);
+    Font canvasFont;
+    canvasFont.Name = QStringLiteral("Times New Roman");
+    canvasFont.Size = 8.25f;
+    canvasFont.Bold = true;
+    canvas.setFont(canvasFont);
+    canvas.Move(50, 50, 12240, 15840);
+
+    PictList.setBorderStyle(0);
+    PictList.setAutoSize(true);
+    PictList.setVisible(false);
+
+    lbPageLabel.setCaption(QStringLiteral("Page 1/1"));
+    lbPageLabel.Move(0, 6000, 1440, kStatusBarHeight);
+}
+
+void frmPreview::Form_Load()
+{
+    nCurrentPage = 0;
+    ArrangeControls();
+}
+
+void frmPreview::Form_Unload(int16_t& /*Cancel*/)
+{
+    skipOnError([&] { Preview_Module::SavePreviewPosition(*this); });
+    // Closing the window in any way discards the document.
+    skipOnError([] { forms::Screen::setMousePointer(forms::vbHourglass); });
+    skipOnError([] { PreviewGlobals::vPreview().Destructor(); });
+    skipOnError([] { forms::Screen::setMousePointer(forms::vbDefault); });
+}
+
+void frmPreview::Form_Resize()
+{
+    bool minimised = false;
+    skipOnError([&] { minimised = WindowState() == forms::vbMinimized; });
+    // A minimised window stays minimised (it has no notification-area icon to come back from).
+    if (minimised)
+        return;
+    skipOnError([&] {
+        if (Width() < kMinWidth)
+            setWidth(kMinWidth);
+    });
+    skipOnError([&] {
+        if (Height() < kMinHeight)
+            setHeight(kMinHeight);
+    });
+    szLastZoomText.clear();
+    ArrangeControls();
+}
+
+// The container fills the window between the top toolbar's place and the status bar's; the page
+// label stands in the status bar's place.
+void frmPreview::ArrangeControls()
+{
+    stopOnError([&] {
+        Container.setTop(kTopToolbarHeight + 80);
+        Container.setHeight(std::max(0.0f, Height() - Container.Top() - 80 - kStatusBarHeight - kStatusBarHeight));
+        Container.setWidth(std::max(0.0f, Width() - 3 * Container.Left()));
+        lbPageLabel.Move(0, std::max(0.0f, ScaleHeight() - kStatusBarHeight), std::max(0.0f, ScaleWidth()),
+                         kStatusBarHeight);
+        PrintPageNumber(PageLabel());
+    });
+}
+
+QString frmPreview::PageLabel() const
+{
+    return Traduct_Module::TranslateText(QStringLiteral("Page@5")) + QLatin1Char(' ')
+           + QString::number(int32_t(nCurrentPage) + 1) + QLatin1Char('/') + QString::number(int32_t(nMaxPages) + 1);
+}
+
+void frmPreview::setMaxPages(int16_t value)
+{
+    nMaxPages = value;
+    skipOnError([&] { PrintPageNumber(PageLabel()); });
+}
+
+void frmPreview::PrintPageNumber(const QString& szPage)
+{
+    lbPageLabel.setCaption(szPage);
 }
 
 namespace {

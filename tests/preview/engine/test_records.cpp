@@ -7,6 +7,8 @@
 #include "tests/support/TestEnvironment.h"
 
 #include <QFile>
+#include <cstring>
+#include <optional>
 #include <gtest/gtest.h>
 
 using namespace PreviewGlobals;
@@ -280,4 +282,48 @@ TEST(PenSnapshot, FigureFieldsStayInTheRecord)
     EXPECT_EQ(p.nOrientation, 2);
     EXPECT_EQ(p.nCount, 1);
     EXPECT_NE(&p, &rec);
+}
+
+// The structured file's one-step copies give exactly what the two-step copies give.
+TEST(StructuredRecord, OneStepCopiesMatchTheTwoStepCopies)
+{
+    uint32_t seed = 12345;
+    auto next = [&] { return seed = seed * 1664525u + 1013904223u; };
+    clsPreviewLine previous;
+    for (int round = 0; round < 200; ++round) {
+        QByteArray image(218, '\0');
+        for (int i = 0; i < 218; ++i) {
+            const uint32_t r = next() >> 24;
+            image[i] = char(r % 3 == 0 ? ' ' : r); // plenty of blanks to trim
+        }
+        if (round % 4 == 0)
+            image.replace(4, 20, "Arial               ");
+        if (round % 5 == 0)
+            image.replace(52, 2, QByteArray(2, '\0')); // orientation 0
+
+        StructuredRecord r;
+        r.fromImage(image.constData());
+        for (std::optional<int32_t> page : {std::optional<int32_t>(), std::optional<int32_t>(7),
+                                            std::optional<int32_t>(70000)}) {
+            clsPreviewLine a, b;
+            a.nOrientation = b.nOrientation = 1;
+            StructureToLine(r, a, page);
+            ImageToLine(image.constData(), b, page, &previous);
+            EXPECT_EQ(a.sFontName, b.sFontName);
+            EXPECT_EQ(a.sText, b.sText);
+            EXPECT_EQ(a.sSystem, b.sSystem);
+            EXPECT_EQ(a.nOrientation, b.nOrientation);
+            EXPECT_EQ(a.nPage, b.nPage);
+            EXPECT_EQ(a.bFontBold, b.bFontBold);
+            EXPECT_EQ(std::memcmp(&a.sRadius, &b.sRadius, 4), 0);
+
+            QByteArray viaRecord(218, '\0'), direct(218, '\0');
+            StructuredRecord back;
+            LineToStructure(b, back);
+            back.toImage(viaRecord.data());
+            LineToImage(b, direct.data());
+            EXPECT_EQ(viaRecord.toHex(), direct.toHex());
+            previous = b;
+        }
+    }
 }

@@ -1,0 +1,222 @@
+#include "planner/frmMain.h"
+
+#include "planner/core/PlanDocument.h"
+#include "platform/runtime/App.h"
+#include "platform/runtime/Errors.h"
+#include "platform/scripting/FileSystemObject.h"
+
+#include <QFile>
+#include <QRegularExpression>
+
+using namespace platform::forms;
+using platform::runtime::App;
+using platform::runtime::skipOnError;
+
+namespace {
+const QString fileFilter = QStringLiteral("Fenwold Profile (*.fwp)|*.fwp|All files (*.*)|*.*");
+
+// The window's design is given in twips; at run time it measures in pixels.
+float px(float twips) { return twips / Screen::TwipsPerPixelX(); }
+float py(float twips) { return twips / Screen::TwipsPerPixelY(); }
+} // namespace
+
+frmMain::frmMain() : Form(QStringLiteral("frmMain"))
+{
+    setScaleMode(3);
+    setCaption(planner::programTitle);
+    setBackColor(0x00FFFFFF);
+    setWindowState(vbMaximized);
+    setWidth(13185);
+    setHeight(8340);
+    setMainForm(true);
+
+    WebBrowser1.Move(px(600), py(1260), px(8415), py(6495));
+
+    auto band = [](Shape& s, OLE_COLOR colour, float l, float t, float w, float h) {
+        s.setBackStyle(1);
+        s.setFillStyle(vbFSSolid);
+        s.setBackColor(colour);
+        s.setFillColor(colour);
+        s.setBorderColor(colour);
+        s.Move(px(l), py(t), px(w), py(h));
+    };
+    band(Shape1, 0x00660000, 0, 0, 9660, 300);
+    band(Shape2, 0x00C6CED6, 0, 300, 9660, 495);
+    band(Shape3, 0x00660000, 10440, 0, 1380, 705);
+    band(Shape4, 0x00C6CED6, 9600, 1440, 2100, 6615);
+    Image1.Move(px(9720), 0, px(660), py(990));
+    Image1.setStretch(true);
+
+    mnuFile.setCaption("&File");
+    mnuFileNew.setCaption("&New Consolidation");
+    mnuFileNew.setShortcut("Ctrl+N");
+    mnuFileOpen.setCaption("&Open Consolidation...");
+    mnuFileOpen.setShortcut("Ctrl+O");
+    mnuFile9.setCaption("-");
+    mnuFileSave.setCaption("&Save");
+    mnuFileSave.setShortcut("Ctrl+S");
+    mnuFileSave.setEnabled(false);
+    mnuFileSaveAs.setCaption("S&ave As...");
+    mnuFileBlank.setCaption("-");
+    mnuFileBlank.setVisible(false);
+    mnuFileLastUsed.forEach([](Menu& m) { m.setVisible(false); });
+    mnuFile0.setCaption("-");
+    mnuFileExit.setCaption("E&xit Kestrane Pro");
+    mnuPathwell.setCaption("Pathwell");
+    mnuPathwell1.setCaption("1. Get Organized - Personal Info");
+    mnuPathwellPlanBasics.setCaption("2. Plan Basics");
+    mnuPathwellPledge.setCaption("3. Pledge");
+    mnuPathwellCreditors.setCaption("4. Creditors");
+    mnuPathwellSummary.setCaption("5. Summary");
+
+    mnuFileNew.Click = [this] {
+        if (FileChangeOK())
+            m_plan.newfile();
+    };
+    mnuFileOpen.Click = [this] { mnuFileOpen_Click(); };
+    mnuFileSave.Click = [this] { m_plan.save(); };
+    mnuFileSaveAs.Click = [this] { m_plan.DialogSaved(); };
+    mnuFileLastUsed.forEach([this](Menu& m) { m.Click = [this, &m] { openFile(m.Caption()); }; });
+    mnuFileExit.Click = [this] { Unload(); };
+    mnuPathwell1.Click = [this] { gopage("get_organized.htm"); };
+    mnuPathwellPlanBasics.Click = [this] { gopage("start_plan.htm"); };
+    mnuPathwellPledge.Click = [this] { gopage("pledge.htm"); };
+    mnuPathwellCreditors.Click = [this] { gopage("creditors.htm"); };
+    mnuPathwellSummary.Click = [this] { gopage("summary.htm"); };
+
+    WebBrowser1.BeforeNavigate2 = [this](const platform::web::NavigateEvent& e, bool& cancel) {
+        m_pages.BeforeNavigate2(e.url, e.postData, cancel, e.mainFrame);
+    };
+}
+
+void frmMain::Form_Load()
+{
+    skipOnError([&] {
+        const QString logo = App().Path() + QStringLiteral("/logo.png");
+        if (QFile::exists(logo))
+            Image1.setPicture(LoadPicture(logo));
+    });
+    CommonDialog1.setInitDir(App().Path());
+    deleteOldPages();
+    m_plan.newfile();
+    m_recentFiles.GetSetting(*this);
+}
+
+void frmMain::deleteOldPages()
+{
+    // Names that begin with "fw" and end with ".tmp", letter case counting; a file that cannot be
+    // deleted stays and the scan goes on.
+    static const QRegularExpression leftover(QStringLiteral("^fw.*\\.tmp$"));
+    platform::scripting::FileSystemObject fso;
+    QList<platform::scripting::File> files;
+    if (!skipOnError([&] { files = fso.GetFolder(App().Path()).Files(); }))
+        return;
+    for (const auto& f : files)
+        if (leftover.match(f.Name).hasMatch())
+            skipOnError([&] { fso.DeleteFile(f.Path, false); });
+}
+
+void frmMain::Form_QueryUnload(int16_t& Cancel, int16_t)
+{
+    if (!FileChangeOK())
+        Cancel = 1;
+}
+
+void frmMain::Form_Resize()
+{
+    int clientWidth = 0, clientHeight = 0;
+    skipOnError([&] {
+        clientWidth = int(ScaleWidth());
+        clientHeight = int(ScaleHeight());
+    });
+    const int w = clientWidth < 837 ? 644 : clientWidth - 193 - 13;
+    skipOnError([&] { Shape1.setWidth(w); });
+    skipOnError([&] { Shape2.setWidth(w); });
+    skipOnError([&] { Image1.setLeft(w); });
+    skipOnError([&] { WebBrowser1.setWidth(Shape1.Width() - 66 + 13); });
+    skipOnError([&] { WebBrowser1.setLeft(33); });
+    skipOnError([&] { WebBrowser1.setHeight(clientHeight - WebBrowser1.Top() - 33); });
+    skipOnError([&] { Shape3.setLeft(w + 13); });
+    skipOnError([&] { Shape3.ZOrder(1); });
+    skipOnError([&] { Shape3.setWidth(193); });
+    skipOnError([&] { Shape4.setLeft(w + 13); });
+    skipOnError([&] { Shape4.ZOrder(1); });
+    skipOnError([&] { Shape4.setWidth(193); });
+    skipOnError([&] { Shape4.setTop(Shape3.Height()); });
+    skipOnError([&] { Shape4.setHeight(clientHeight - Shape4.Top()); });
+}
+
+void frmMain::gopage(const QString& page) { m_pages.gopage(page); }
+
+void frmMain::openFile(const QString& fileName) { m_plan.openFile(fileName); }
+
+void frmMain::mnuFileOpen_Click()
+{
+    CommonDialog1.setDefaultExt("fwp");
+    CommonDialog1.setFilter(fileFilter);
+    CommonDialog1.setCancelError(true);
+    try {
+        CommonDialog1.ShowOpen();
+    } catch (const platform::runtime::RuntimeError& e) {
+        if (e.number() == platform::runtime::errCancel)
+            return;
+        throw;
+    }
+    // Failures inside are ignored: the plan then stays as it was.
+    skipOnError([&] { openFile(CommonDialog1.FileName()); });
+}
+
+void frmMain::setSaveEnabled(bool enabled) { mnuFileSave.setEnabled(enabled); }
+
+void frmMain::showMessage(const QString& text, planner::MessageIcon icon)
+{
+    const int32_t flags = icon == planner::MessageIcon::Information   ? vbInformation
+                          : icon == planner::MessageIcon::Exclamation ? vbExclamation
+                                                                      : vbCritical;
+    MsgBox(text, vbOKOnly | flags, planner::programTitle);
+}
+
+planner::SaveAnswer frmMain::askSaveChanges(const QString& text)
+{
+    switch (MsgBox(text, vbYesNoCancel | vbExclamation, planner::programTitle)) {
+    case vbYes:
+        return planner::SaveAnswer::Yes;
+    case vbNo:
+        return planner::SaveAnswer::No;
+    default:
+        return planner::SaveAnswer::Cancel;
+    }
+}
+
+std::optional<QString> frmMain::chooseSaveFile()
+{
+    CommonDialog1.setDefaultExt("fwp");
+    CommonDialog1.setFilter(fileFilter);
+    CommonDialog1.setCancelError(true);
+    try {
+        CommonDialog1.ShowSave();
+    } catch (const platform::runtime::RuntimeError& e) {
+        if (e.number() == platform::runtime::errCancel)
+            return std::nullopt;
+        throw;
+    }
+    return CommonDialog1.FileName();
+}
+
+void frmMain::setUsed(const QString& fileName) { m_recentFiles.SetFirst(*this, fileName); }
+
+void frmMain::removeRecent(const QString& fileName) { m_recentFiles.Remove(*this, fileName); }
+
+void frmMain::navigatePane(const QString& path) { WebBrowser1.Navigate(path); }
+
+void frmMain::showPane() { WebBrowser1.setVisible(true); }
+
+void frmMain::setBlankVisible(bool visible) { mnuFileBlank.setVisible(visible); }
+
+void frmMain::setLastUsed(int index, bool visible, const QString& caption)
+{
+    Menu& item = mnuFileLastUsed(int16_t(index));
+    if (visible)
+        item.setCaption(caption);
+    item.setVisible(visible);
+}

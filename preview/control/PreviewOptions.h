@@ -1,0 +1,40 @@
+#pragma once
+// The options that the control's properties set for the whole process: the preview window's title,
+// toolbar and buttons, the print dialog's choices, the report page header, and the persisted
+// printer copies. One set per process, shared by every control instance: the last instance that
+// initialises, or the last setter call, decides a value. (Word wrap, modality, zoom and the printer
+// character set are document settings and live with the engine, in PreviewGlobals.)
+#include "platform/runtime/OleDate.h"
+
+#include <QString>
+#include <cstdint>
+
+namespace PreviewOptions {
+
+// Preview window.
+inline QString sPreviewCaption = QStringLiteral("Print Preview");
+inline bool bShowToolbar = true;
+inline bool bShowHidePrintButton = true;
+inline bool bShowHideFindButton = true;
+inline bool bShowHideZoomButton = true;
+inline bool bShowHideIconStatusbar = true;
+inline bool bShowCustomButton = false;
+inline bool bZoomCursor = true;
+inline bool bToolbarIE4 = true;
+inline bool bUseGradientTitleBar = true;
+
+// Print setup dialog.
+inline bool bAllowDialogPrinter = true;
+inline bool bEnableSaveFileOption = true;
+inline int16_t nPrintCopies = 1;
+
+// Report page header and columns.
+inline QString sAppName;
+inline QString sReportTitle;
+inline bool bShowDate = true;
+inline bool bShowPage = true;
+inline platform::runtime::OleDate dReportDate;   // set to the day by InitProperties or ReadProperties
+inline bool bReportLines = false;
+inline int16_t nSpaceBetweenColumns = 1;
+
+} // namespace PreviewOptions

@@ -1,0 +1,192 @@
+// The handlers of the dispatch interface `_PrintPreview`: each accessor of the member table calls the
+// control's member of the same name. Arguments arrive already converted to the types the table
+// declares.
+//
+// Members of the table that have no handler here answer error 445 (Object doesn't support this
+// action): the style, language and interface-text members, the report members, the engine commands
+// that the document engine does not offer yet (text files, check boxes, radio buttons, page borders,
+// pictures, page numbers), the printer's device, driver and port, and the lets of the copies, the
+// print quality and the preview window's buttons and toolbar. Those under a guard still meet it first,
+// so a shown preview keeps ignoring them silently.
+#include "platform/runtime/Errors.h"
+#include "preview/control/PreviewOptions.h"
+#include "preview/control/PrintPreview.h"
+
+using namespace platform::com;
+using namespace platform::runtime;
+using namespace Vellumark;
+
+namespace {
+
+Variant nothingReturned()
+{
+    return Variant();
+}
+
+} // namespace
+
+void PrintPreview::registerHandlers()
+{
+    Dispatcher& d = dispatcher();
+    using Args = DispatchArgs;
+
+    // A property whose get and let forward to a getter and a setter of this control.
+#define PREVIEW_PROPERTY(Name, conversion)                                                                 \
+    d.onGet(id##Name, [this](Args&) { return Variant(Name()); });                                          \
+    d.onLet(id##Name, [this](Args& a) {                                                                    \
+        set##Name(a.value().conversion());                                                                 \
+        return nothingReturned();                                                                          \
+    })
+#define PREVIEW_READONLY(Name) d.onGet(id##Name, [this](Args&) { return Variant(Name()); })
+    // A member not offered yet: under a guard it still returns silently while the guard holds.
+#define PREVIEW_NOT_YET(id, accessor, guard)                                                               \
+    d.on(id, accessor, [](Args&) -> Variant {                                                              \
+        if (guard())                                                                                       \
+            return nothingReturned();                                                                      \
+        raiseError(errActionNotSupported);                                                                 \
+    })
+
+    // ---- pen and document, forwarded ----
+    PREVIEW_PROPERTY(CurrentX, toInteger);
+    PREVIEW_PROPERTY(CurrentY, toInteger);
+    PREVIEW_PROPERTY(DrawWidth, toInteger);
+    PREVIEW_PROPERTY(FontBold, toBoolean);
+    PREVIEW_PROPERTY(FontItalic, toBoolean);
+    PREVIEW_PROPERTY(FontSize, toSingle);
+    PREVIEW_PROPERTY(FontStrikethru, toBoolean);
+    PREVIEW_PROPERTY(FontUnderline, toBoolean);
+    PREVIEW_PROPERTY(Page, toInteger);
+    PREVIEW_PROPERTY(Text, toString);
+    PREVIEW_PROPERTY(FontName, toString);
+    PREVIEW_READONLY(TwipsPerPixelX);
+    PREVIEW_READONLY(TwipsPerPixelY);
+    PREVIEW_READONLY(Height);
+    PREVIEW_READONLY(Width);
+    PREVIEW_READONLY(CurrentPage);
+    d.onGet(idTextHeightPreview, [this](Args& a) { return Variant(TextHeightPreview(a.bstr(0))); });
+    d.onGet(idTextWidthPreview, [this](Args& a) { return Variant(TextWidthPreview(a.bstr(0))); });
+    d.onMethod(idCount, [this](Args&) { return Variant(Count()); });
+    d.onMethod(idMarginWidth, [this](Args&) { return Variant(MarginWidth()); });
+    d.onMethod(idMarginHeight, [this](Args&) { return Variant(MarginHeight()); });
+
+    d.onMethod(idEndDocument, [this](Args& a) {
+        EndDocument(a[0], a[1]);
+        return nothingReturned();
+    });
+    d.onMethod(idNewPages, [this](Args& a) {
+        NewPages(a[0]);
+        return nothingReturned();
+    });
+    d.onMethod(idTraceLine, [this](Args& a) {
+        TraceLine(a.i2(0), a.i2(1), a.i2(2), a.i2(3), a[4], a[5]);
+        return nothingReturned();
+    });
+    d.onMethod(idTracePSet, [this](Args& a) {
+        TracePSet(a.i2(0), a.i2(1), a[2]);
+        return nothingReturned();
+    });
+    d.onMethod(idTraceCircle, [this](Args& a) {
+        TraceCircle(a.i2(0), a.i2(1), a.r4(2), a[3], a[4], a[5], a[6]);
+        return nothingReturned();
+    });
+    d.onMethod(idPreview, [this](Args& a) {
+        Preview(a[0]);
+        return nothingReturned();
+    });
+    d.onMethod(idPreviewAlign, [this](Args& a) {
+        PreviewAlign(a[0], a.i4(1));
+        return nothingReturned();
+    });
+    d.onMethod(idLoadStructured, [this](Args& a) {
+        LoadStructured(a.bstr(0));
+        return nothingReturned();
+    });
+    d.onMethod(idLoadStructuredAppend, [this](Args& a) {
+        int16_t page = a.i2(1);
+        LoadStructuredAppend(a.bstr(0), page);
+        a[1] = Variant(page);
+        return nothingReturned();
+    });
+    d.onMethod(idKillDoc, [this](Args&) {
+        KillDoc();
+        return nothingReturned();
+    });
+    d.onMethod(idAbout, [this](Args&) {
+        About();
+        return nothingReturned();
+    });
+
+    // ---- settings of this instance ----
+    PREVIEW_PROPERTY(DrawStyle, toLong);
+    PREVIEW_PROPERTY(Orientation, toLong);
+    PREVIEW_PROPERTY(TextRotation, toInteger);
+    PREVIEW_PROPERTY(OutputFile, toString);
+    PREVIEW_PROPERTY(Output, toLong);
+    PREVIEW_PROPERTY(WindowState, toLong);
+    PREVIEW_PROPERTY(PaperBin, toLong);
+    PREVIEW_PROPERTY(PaperSize, toLong);
+    PREVIEW_PROPERTY(BackColor, toLong);
+    PREVIEW_PROPERTY(ForeColor, toLong);
+    PREVIEW_PROPERTY(ShowBoxHeader, toBoolean);
+    PREVIEW_PROPERTY(ShowColumNameUnderLine, toBoolean);
+    PREVIEW_PROPERTY(ColorMode, toLong);
+    PREVIEW_READONLY(PrintQuality);
+    d.onGet(idFont, [this](Args&) { return Variant(Font()); });
+    d.onSet(idFont, [this](Args& a) {
+        const ComPtr<IUnknown> object = a.value().toObject();
+        ComPtr<IFontDisp> font = queryInterface<IFontDisp>(object);
+        if (object && !font)
+            raiseError(errTypeMismatch);
+        setFont(font);
+        return nothingReturned();
+    });
+
+    // ---- process-wide options ----
+    PREVIEW_PROPERTY(AppName, toString);
+    PREVIEW_PROPERTY(ReportTitle, toString);
+    PREVIEW_PROPERTY(ShowDate, toBoolean);
+    PREVIEW_PROPERTY(ShowPage, toBoolean);
+    PREVIEW_PROPERTY(ReportDate, toDate);
+    PREVIEW_PROPERTY(ReportLines, toBoolean);
+    PREVIEW_PROPERTY(SpaceBetweenColumns, toInteger);
+    PREVIEW_PROPERTY(WordWrap, toBoolean);
+    PREVIEW_PROPERTY(EnableSaveFileOption, toBoolean);
+    PREVIEW_PROPERTY(UseGradientTitleBar, toBoolean);
+    PREVIEW_PROPERTY(Charset, toInteger);
+    PREVIEW_PROPERTY(Caption, toString);
+    PREVIEW_PROPERTY(ModifyInterfaceText, toBoolean);
+    PREVIEW_PROPERTY(PreviewModal, toBoolean);
+    PREVIEW_PROPERTY(ShowHideIconStatusbar, toBoolean);
+    PREVIEW_PROPERTY(ZoomCursor, toBoolean);
+    PREVIEW_PROPERTY(ToolbarIE4, toBoolean);
+    PREVIEW_PROPERTY(AllowDialogPrinter, toBoolean);
+    PREVIEW_PROPERTY(Zoom, toInteger);
+    PREVIEW_PROPERTY(TotalPages, toLong);
+    PREVIEW_READONLY(PrintCopies);
+    PREVIEW_READONLY(ShowHidePrintButton);
+    PREVIEW_READONLY(ShowHideFindButton);
+    PREVIEW_READONLY(ShowHideZoomButton);
+    PREVIEW_READONLY(ShowToolbar);
+    PREVIEW_READONLY(ShowCustomButton);
+
+    d.onMethod(idVersion, [this](Args&) { return Variant(Version()); });
+    d.onMethod(idGenerateCustomButton, [this](Args&) {
+        GenerateCustomButton();
+        return nothingReturned();
+    });
+
+    // ---- not offered yet, behind their guards ----
+    for (DISPID id : {idLoadTextFile, idLoadTextFileCharNewPage, idPreviewBMP, idDrawCheckBox, idDrawRadio,
+                      idDrawPageBorder, idDrawPicture, idPrintPageNumber, idAddStyle, idApplyStyle,
+                      idReport_AddColumns, idReport_AddData, idReport_PreviewReport, idReport_AddSort,
+                      idReport_OrderSort, idReport_AddCalculation, idReport_Query, idGridPreview, idDBGridPreview,
+                      idMSFlexGridPreview})
+        PREVIEW_NOT_YET(id, vbMethod, DocumentGuardHolds);
+    for (DISPID id : {idShowHidePrintButton, idShowHideFindButton, idShowHideZoomButton, idShowToolbar,
+                      idShowCustomButton})
+        PREVIEW_NOT_YET(id, vbLet, PropertyGuardHolds);
+
+#undef PREVIEW_NOT_YET
+#undef PREVIEW_READONLY
+#undef PREVIEW_PROPERTY
+}

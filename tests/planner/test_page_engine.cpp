@@ -1,0 +1,371 @@
+#include "planner/core/PageEngine.h"
+
+#include "planner/core/modMain.h"
+#include "planner/core/modModel.h"
+#include "platform/runtime/Conversions.h"
+#include "platform/runtime/Errors.h"
+#include "platform/runtime/Format.h"
+#include "platform/runtime/Locale.h"
+#include "tests/planner/test_page_engine_fixture.h"
+
+#include <QRegularExpression>
+#include <gtest/gtest.h>
+#include <memory>
+
+using namespace planner;
+using namespace pagetest;
+using platform::xml::DOMDocument;
+using platform::xml::Node;
+
+namespace {
+
+// A window on a new plan (start month 6), welcome.htm shown.
+struct Pages : ::testing::Test {
+    QString folder = makeProgramFolder();
+    Window w;
+
+    void SetUp() override
+    {
+        w.plan.newfile(QDate(2024, 5, 2));
+        w.pump();
+    }
+    Node conf() { return configurationOf(w.plan.document()); }
+    // Puts creditors into the plan as the creditor form stores them.
+    void setCreditors(const std::vector<plantest::CreditorRow>& rows, const QString& pledge = "300")
+    {
+        const DOMDocument filled = plantest::makePlan(rows, pledge, "0", 6);
+        ASSERT_TRUE(w.plan.document().loadXML(filled.xml()));
+    }
+    QString file(const QString& name) const { return QUrl::fromLocalFile(folder + "/" + name).toString(); }
+};
+
+} // namespace
+
+TEST_F(Pages, StartUpRendersWelcomeIntoANewPageFileOfTheProgramFolder)
+{
+    const QString page = w.engine.lastTempPage();
+    EXPECT_EQ(w.shownPath(), page);
+    EXPECT_TRUE(w.paneVisible);
+    EXPECT_EQ(QFileInfo(page).path(), folder);
+    EXPECT_TRUE(QRegularExpression("^fw[0-9A-F]{1,4}\\.tmp$").match(QFileInfo(page).fileName()).hasMatch())
+        << page.toStdString();
+    // The router saw the template, cancelled it, and let the page file through.
+    EXPECT_EQ(w.addresses, QStringList({file("welcome.htm"), QUrl::fromLocalFile(page).toString()}));
+    EXPECT_EQ(w.lastPage(), "welcome.htm");
+    EXPECT_FALSE(w.plan.Dirty());
+    EXPECT_TRUE(w.messages.isEmpty());
+    EXPECT_EQ(w.shownText(), platform::runtime::fromAnsi(readBytes(folder + "/welcome.htm")));
+
+    // Every rendering makes a new file; none is deleted.
+    w.navigate(w.resolve("get_organized.htm"));
+    EXPECT_NE(w.engine.lastTempPage(), page);
+    EXPECT_TRUE(QFileInfo::exists(page));
+    EXPECT_EQ(w.lastPage(), "get_organized.htm");
+}
+
+TEST_F(Pages, TagsAreFoundInAnyCaseAndNamedExactly)
+{
+    conf().setAttribute(plan::pledgeAmount, "12.5");
+    conf().setAttribute(plan::liquidationPlan, "1");
+    struct Case {
+        QString text, expected;
+    } cases[] = {
+        {"[<%FW@pledge_amount%>]", "[12.50]"},
+        {"[<%fw@Pledge_Amount%>]", "[12.50]"},
+        {"[<%Fw@LIQ_1_CHECKED%>|<%FW@liq_0_checked%>]", "[CHECKED|]"},
+        {"[<%FW@ pledge_amount %>]", "[]"},
+        {"[<%FW@no_such_tag%>]", "[]"},
+        {"[<%FW@liq_1_checked%><%FW@liq_1_checked%>]", "[CHECKEDCHECKED]"},
+        // No closing: that tag and all after it stay as they are.
+        {"a <%FW@pledge_amount%> b <%fw@liq_1_checked c <%FW@pledge_amount", "a 12.50 b <%fw@liq_1_checked c <%FW@pledge_amount"},
+        // The name runs to the next closing, wherever it is.
+        {"<%FW@liq_1_checked <%FW@liq_1_checked%>!", "!"},
+        {"<%FW@pledge_amount% >", "<%FW@pledge_amount% >"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(w.engine.replaceTags(c.text), c.expected) << c.text.toStdString();
+}
+
+TEST_F(Pages, ValuesAreEscapedAndNeverSearchedForTags)
+{
+    conf().setAttribute(plan::pledgeAmount, "<%FW@liq_0_checked%>");
+    EXPECT_EQ(w.engine.replaceTags("<%FW@pledge_amount%>"), "&lt;%FW@liq_0_checked%&gt;");
+    // A pledge that is no number is shown as it is.
+    conf().setAttribute(plan::pledgeAmount, "lots & lots");
+    EXPECT_EQ(w.engine.process_tag("pledge_amount"), "lots &amp; lots");
+
+    EXPECT_EQ(modMain::htmlEscape(QString::fromUtf8("O'Neil & \"Sons\" <b> Crédit \u03A9 \U0001F600 ?")),
+              QString::fromUtf8("O&#39;Neil &amp; &quot;Sons&quot; &lt;b&gt; Crédit &#937; &#128512; ?"));
+}
+
+TEST_F(Pages, StartMonthListSelectsThePlansMonth)
+{
+    const QString select = w.engine.process_tag("start_month");
+    EXPECT_TRUE(select.startsWith("<select name=startMonth><option value=1>January</option>")) << select.toStdString();
+    EXPECT_TRUE(select.contains("<option value=6 SELECTED >June</option>"));
+    EXPECT_TRUE(select.endsWith("<option value=12>December</option></select>"));
+    EXPECT_EQ(select.count("SELECTED"), 1);
+
+    conf().setAttribute(plan::startMonth, "");
+    EXPECT_EQ(w.engine.process_tag("start_month").count("SELECTED"), 0);
+
+    platform::runtime::setUserLocale(QLocale(QLocale::French, QLocale::France));
+    const std::shared_ptr<void> restore(nullptr, [](void*) { platform::runtime::resetUserLocale(); });
+    conf().setAttribute(plan::startMonth, "8");
+    EXPECT_TRUE(w.engine.process_tag("start_month").contains(QString::fromUtf8("<option value=8 SELECTED >ao\u00fbt</option>")));
+}
+
+TEST_F(Pages, CreditorFormRowsShowThePlanAndFiveBlankRows)
+{
+    setCreditors({{"O'Neil & <Sons>", "12.5", "1000", "0"}, {"Second", "0", "abc", "7.25", 3}});
+    w.gopage("creditors.htm");
+    w.pump();
+    const Form form = formOf(w.shownText());
+    EXPECT_EQ(form.action, "set_creditors.asp");
+    QStringList names;
+    for (const auto& f : form.fields)
+        names << f.first;
+    QStringList expected;
+    for (int k = 0; k < 7; ++k)
+        expected << QString("creditor%1").arg(k) << QString("ir%1").arg(k) << QString("bal%1").arg(k) << QString("mmp%1").arg(k);
+    expected << "needmore";
+    EXPECT_EQ(names, expected);
+    // The rows are numbered from 0 whatever the creditorIDs; amounts in the format "0.00" (a text that is
+    // no number stays), the name as it is.
+    EXPECT_EQ(form.value("creditor0"), "O'Neil & <Sons>");
+    EXPECT_EQ(form.value("ir0"), "12.50");
+    EXPECT_EQ(form.value("bal0"), "1000.00");
+    EXPECT_EQ(form.value("mmp0"), "0.00");
+    EXPECT_EQ(form.value("creditor1"), "Second");
+    EXPECT_EQ(form.value("bal1"), "abc");
+    EXPECT_EQ(form.value("mmp1"), "7.25");
+    EXPECT_EQ(form.value("creditor6"), "");
+    EXPECT_EQ(form.value("needmore"), "0");
+
+    // The row as the page receives it.
+    EXPECT_EQ(w.engine.creditors_line(2, "A'B", "1.00", "2.00", "3.00"),
+              "<tr> <td> <input style=\"width:190;height:26\" type=\"text\" name=\"creditor2\" value='A&#39;B'> </td> "
+              "<td>&nbsp;</td> <td width=\"100\"> <input style=\"width:90;height:26\" type=\"text\" name=\"ir2\" value='1.00'> </td> "
+              "<td>&nbsp;</td> <td width=\"100\"> <input style=\"width:90;height:26\" type=\"text\" name=\"bal2\" value='2.00'> </td> "
+              "<td>&nbsp;</td> <td width=\"100\"> <input style=\"width:90;height:26\" type=\"text\" name=\"mmp2\" value='3.00'> </td> "
+              "</tr>");
+}
+
+TEST_F(Pages, PledgeFormShowsThePlansPledgeAndTiming)
+{
+    conf().setAttribute(plan::pledgeAmount, "450");
+    conf().setAttribute(plan::liquidationPlan, "1");
+    w.gopage("pledge.htm");
+    w.pump();
+    const Form form = formOf(w.shownText());
+    EXPECT_EQ(form.action, "set_pledge.asp");
+    EXPECT_EQ(form.value("pledge"), "450.00");
+    EXPECT_EQ(form.value("liquidationplan"), "1");
+    EXPECT_EQ(form.radioNames, QStringList({"liquidationplan"}));
+
+    w.gopage("start_plan.htm");
+    w.pump();
+    const Form plan = formOf(w.shownText());
+    EXPECT_EQ(plan.action, "set_plan.asp");
+    EXPECT_EQ(plan.value("startMonth"), "6");
+}
+
+TEST_F(Pages, SummaryOfAnEmptyPlanShowsTheCreditorPage)
+{
+    w.navigate(w.resolve("summary.htm"));
+    EXPECT_EQ(w.lastPage(), "creditors.htm");
+    EXPECT_EQ(w.addresses.mid(2, 2), QStringList({file("summary.htm"), file("creditors.htm")}));
+    EXPECT_TRUE(w.shownText().contains("Your creditors"));
+    EXPECT_TRUE(w.messages.isEmpty());
+}
+
+TEST_F(Pages, SummaryShowsTheTotalsAndOneBoxPerProfile)
+{
+    setCreditors({{"Card", "24.00", "3000.00", "60.00"}, {"Loan", "6.00", "5000.00", "150.00"}}, "400");
+    w.navigate(w.resolve("summary.htm"));
+    ASSERT_TRUE(w.engine.profilesDocument());
+    const Node scenarios = w.engine.profilesDocument().documentElement();
+    const int profiles = scenarios.selectNodes("scenario").length();
+    ASSERT_GE(profiles, 1);
+    const QString page = w.shownText();
+    EXPECT_EQ(w.lastPage(), "summary.htm");
+    EXPECT_FALSE(page.contains("<%FW@"));
+    EXPECT_TRUE(page.contains("<td class=\"value\">8,000.00</td>")) << page.toStdString();
+    EXPECT_TRUE(page.contains("<td class=\"value\">" + *scenarios.getAttribute("normal-interest") + "</td>"));
+    EXPECT_TRUE(page.contains("on your 2 debt(s)"));
+    EXPECT_EQ(page.count("<h2>Accelerated Profile "), profiles);
+    EXPECT_EQ(page.count("makeLink('Show me the details for this profile', 'showplan.htm', 100);"), profiles);
+    EXPECT_FALSE(page.contains("does not pay off"));
+
+    const Node first = scenarios.selectSingleNode("scenario");
+    const QString box = w.engine.showProfiles(scenarios).section("<h2>Accelerated Profile 2</h2>", 0, 0);
+    EXPECT_TRUE(box.startsWith("<h2>Accelerated Profile 1</h2>" + *first.getAttribute("comment") + "<br><br>"));
+    EXPECT_TRUE(box.contains("<tr><td>Pledge amount</td><td align=right>$400.00</td></tr>"));
+    EXPECT_TRUE(box.contains("<tr><td>Start pledge in first month</td><td align=right>Yes</td></tr>"));
+    EXPECT_TRUE(box.contains("<div align=\"right\">" + *first.getAttribute("accel-interest") + "</div>"));
+    EXPECT_TRUE(box.contains("<font color=red>" + *first.getAttribute("accel-months") + "</font>"));
+    const platform::runtime::Currency saved = platform::runtime::CCur(*scenarios.getAttribute("normal-interest"))
+                                              - platform::runtime::CCur(*first.getAttribute("accel-interest"));
+    EXPECT_TRUE(box.contains("<font color=red>" + platform::runtime::Format(saved, "currency") + "</font>"));
+    EXPECT_TRUE(box.endsWith("<td valign=top><script language=javascript>makeLink('Show me the details for this profile', "
+                             "'showplan.htm', 100);</script></td></tr></table>"));
+}
+
+TEST_F(Pages, SummarySaysPlainlyWhenThePlanDoesNotPayOff)
+{
+    // The minimum does not cover the interest, and there is no pledge.
+    setCreditors({{"Loan", "12.00", "1000.00", "9.50"}}, "0");
+    w.navigate(w.resolve("summary.htm"));
+    const QString page = w.shownText();
+    EXPECT_TRUE(page.contains("<div class=\"warning\"><b>With the current figures this plan does not pay off.</b>"))
+        << page.toStdString();
+    EXPECT_TRUE(page.contains("Paying only the minimum payments does not pay these debts off"));
+    EXPECT_TRUE(page.contains(modModel::notPaidOffComment));
+}
+
+TEST_F(Pages, AFailingTagShowsNothingAndTheSummaryHasNoProfiles)
+{
+    setCreditors({{"Card", "24.00", "3000.00", "60.00"}}, "a lot");
+    w.navigate(w.resolve("summary.htm"));
+    EXPECT_FALSE(w.engine.profilesDocument());
+    const QString page = w.shownText();
+    EXPECT_TRUE(page.contains("<td class=\"value\"></td>"));
+    EXPECT_FALSE(page.contains("Accelerated Profile"));
+    EXPECT_FALSE(page.contains("<%FW@"));
+    EXPECT_TRUE(w.messages.isEmpty());
+}
+
+TEST_F(Pages, RouterLeavesOtherAddressesToTheBrowser)
+{
+    const QString welcome = w.shown;
+    const int rendered = w.addresses.size();
+    struct Case {
+        QString address;
+        bool cancelled;
+    } cases[] = {
+        {"https://example.org/help.htm", false},
+        {"about:blank", false},
+        {QUrl::fromLocalFile(testenv::makeTempSubdir("elsewhere") + "/welcome.htm").toString(), false},
+        // The folder comparison counts letter case.
+        {QUrl::fromLocalFile(folder.toUpper() + "/welcome.htm").toString(), false},
+        {file("planner.css"), false},
+        {file("welcome.html"), false},
+        {file("fw1.tmp"), false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(w.navigate(c.address), c.cancelled) << c.address.toStdString();
+        EXPECT_EQ(w.engine.lastTempPage(), QUrl(welcome).toLocalFile());
+    }
+    EXPECT_EQ(w.addresses.size(), rendered + int(std::size(cases)));
+
+    // A navigation inside a frame of another document is not the pane's.
+    bool cancel = false;
+    w.engine.BeforeNavigate2(file("summary.htm"), {}, cancel, false);
+    EXPECT_FALSE(cancel);
+    EXPECT_TRUE(w.pending.isEmpty());
+    EXPECT_TRUE(w.messages.isEmpty());
+}
+
+TEST_F(Pages, AnyHtmPageOfTheFolderRendersAndAMissingOneIsReported)
+{
+    writeBytes(folder + "/Extra.HTM", "x <%FW@liq_0_checked%> \xE9");
+    w.navigate(file("Extra.HTM"));
+    EXPECT_EQ(readBytes(w.shownPath()), QByteArray("x CHECKED \xE9"));
+    EXPECT_EQ(w.lastPage(), "Extra.HTM");
+
+    const QString shown = w.shown;
+    EXPECT_TRUE(w.navigate(file("missing.htm")));
+    EXPECT_EQ(w.messages, QStringList({"An error occurred. (information)"}));
+    EXPECT_EQ(w.shown, shown);
+    EXPECT_EQ(w.lastPage(), "Extra.HTM");
+}
+
+TEST_F(Pages, ShowPlanLinksNameTheirProfile)
+{
+    setCreditors({{"Card", "24.00", "3000.00", "60.00"}});
+    SaveAsLast(w.plan.document(), "summary.htm");
+    const QString shown = w.shown;
+    EXPECT_TRUE(w.navigate(file("showplan.htm") + "?profile=2"));
+    EXPECT_TRUE(w.navigate(file("ShowPlan.htm")));
+    EXPECT_TRUE(w.navigate(file("showplan.htm") + "?profile=x"));
+    EXPECT_EQ(w.plansShown, QList<int>({2, 1, 1}));
+    EXPECT_EQ(w.shown, shown);
+    EXPECT_EQ(w.lastPage(), "summary.htm");
+
+    // The summary's script numbers its links in the order of the boxes.
+    const QString summary = platform::runtime::fromAnsi(readBytes(folder + "/summary.htm"));
+    EXPECT_TRUE(summary.contains("function makeLink(caption, page, width)"));
+    EXPECT_TRUE(summary.contains("\"profile=\" + profileLinks"));
+}
+
+TEST_F(Pages, UnknownPseudoPageIsCancelledAndChangesNothing)
+{
+    const QString before = w.plan.document().xml();
+    EXPECT_TRUE(w.navigate(file("set_other.asp"), "startMonth=1&pledge=5"));
+    EXPECT_EQ(w.plan.document().xml(), before);
+    EXPECT_FALSE(w.plan.Dirty());
+    EXPECT_TRUE(w.messages.isEmpty());
+    EXPECT_TRUE(w.pending.isEmpty());
+}
+
+TEST(PageRouter, FailureBeforeTheFirstPageIsReported)
+{
+    makeProgramFolder();
+    // A plan without its configuration: recording the last page fails.
+    DOMDocument broken = DOMDocument::create();
+    ASSERT_TRUE(broken.loadXML("<profile><creditors/></profile>"));
+    Window w(broken);
+    w.gopage("welcome.htm");
+    w.pump();
+    EXPECT_EQ(w.messages, QStringList({"An error occurred. (information)"}));
+    EXPECT_EQ(w.shown, "");
+    EXPECT_EQ(w.engine.lastTempPage(), "");
+    EXPECT_EQ(platform::runtime::Err().Number, platform::runtime::errObjectNotSet);
+}
+
+TEST_F(Pages, FailureAfterTheFirstPageSkipsTheFailingStep)
+{
+    Node root = w.plan.document().documentElement();
+    root.removeChild(conf());
+    w.navigate(w.resolve("pledge.htm"));
+    EXPECT_TRUE(w.messages.isEmpty());
+    const QString page = w.shownText();
+    EXPECT_TRUE(page.contains("name=\"pledge\" style=\"width:120px\" value=\"\""));
+    EXPECT_EQ(w.engine.lastTempPage(), w.shownPath());
+    // A post that fails changes nothing and shows no new page.
+    const QString shown = w.shown;
+    EXPECT_TRUE(w.navigate(w.resolve("set_plan.asp"), "startMonth=3"));
+    EXPECT_EQ(w.shown, shown);
+    EXPECT_FALSE(w.plan.Dirty());
+}
+
+TEST_F(Pages, PageFilesThatCannotBeCreatedAreReported)
+{
+    const QString shown = w.shown;
+    const QString page = w.engine.lastTempPage();
+    // The program folder has gone: no page file can be made there.
+    platform::runtime::App().setPath(folder + "/no-such-folder");
+    EXPECT_THROW(modMain::newTempFileName(), platform::runtime::RuntimeError);
+    bool cancel = false;
+    w.engine.render(folder + "/get_organized.htm", cancel);
+    EXPECT_TRUE(cancel);
+    EXPECT_EQ(w.messages, QStringList({"An error occurred. (information)"}));
+    EXPECT_TRUE(w.pending.isEmpty());
+    EXPECT_EQ(w.engine.lastTempPage(), page);
+    EXPECT_EQ(w.shown, shown);
+}
+
+TEST(PageFiles, NewTempFileNameCreatesUniqueEmptyFiles)
+{
+    const QString folder = makeProgramFolder();
+    QStringList names;
+    for (int i = 0; i < 3; ++i) {
+        const QString path = modMain::newTempFileName();
+        EXPECT_EQ(QFileInfo(path).path(), folder);
+        EXPECT_TRUE(QRegularExpression("^fw[0-9A-F]{1,4}\\.tmp$").match(QFileInfo(path).fileName()).hasMatch());
+        EXPECT_TRUE(QFileInfo(path).isFile());
+        EXPECT_EQ(QFileInfo(path).size(), 0);
+        EXPECT_FALSE(names.contains(path));
+        names << path;
+    }
+}

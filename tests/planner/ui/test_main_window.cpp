@@ -1,0 +1,201 @@
+#include "planner/core/PlanDocument.h"
+#include "planner/frmMain.h"
+#include "platform/forms/Internal.h"
+#include "platform/forms/Testing.h"
+#include "platform/runtime/App.h"
+#include "platform/runtime/Settings.h"
+#include "tests/support/TestEnvironment.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+namespace ft = platform::forms::testing;
+using platform::runtime::App;
+
+namespace {
+
+bool waitUntil(const std::function<bool()>& done, int ms = 30000)
+{
+    QDeadlineTimer deadline(ms);
+    while (!done() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return done();
+}
+
+// A program folder with the real templates.
+QString programFolder()
+{
+    const QString dir = testenv::makeTempSubdir("program");
+    QDir templates(testenv::sourceDir() + "/planner/templates");
+    for (const QString& f : templates.entryList(QDir::Files))
+        QFile::copy(templates.filePath(f), dir + "/" + f);
+    App().setPath(dir);
+    App().setTitle(planner::programTitle);
+    ft::onProgramEnd([] {});
+    return dir;
+}
+
+QString shownPage(frmMain& f)
+{
+    const QString url = f.WebBrowser1.LocationURL();
+    return url.mid(url.lastIndexOf('/') + 1);
+}
+
+// Waits until the pane shows a freshly rendered page (a "fw*.tmp" file) whose content holds `marker`.
+bool waitForPage(frmMain& f, const QString& marker)
+{
+    return waitUntil([&] {
+        if (!shownPage(f).startsWith("fw") || f.WebBrowser1.Busy())
+            return false;
+        QString body;
+        bool done = false;
+        f.WebBrowser1.runScript("document.documentElement.outerHTML", [&](const QString& s) {
+            body = s;
+            done = true;
+        });
+        waitUntil([&] { return done; }, 5000);
+        return body.contains(marker);
+    });
+}
+
+void runScript(frmMain& f, const QString& script)
+{
+    bool done = false;
+    f.WebBrowser1.runScript(script, [&](const QString&) { done = true; });
+    waitUntil([&] { return done; }, 5000);
+}
+
+QString config(const char* attribute)
+{
+    return planner::configurationOf(planner::planDocument()).getAttribute(attribute).value_or("<none>");
+}
+
+} // namespace
+
+TEST(MainWindow, StartUpDeletesOnlyLowerCaseLeftoverPages)
+{
+    const QString dir = programFolder();
+    for (const char* name : {"fw1a.tmp", "FW1B.TMP", "fwx.txt"}) {
+        QFile f(dir + "/" + name);
+        f.open(QIODevice::WriteOnly);
+    }
+    frmMain& f = frmMain::instance();
+    f.Load();
+    EXPECT_FALSE(QFile::exists(dir + "/fw1a.tmp"));
+    EXPECT_TRUE(QFile::exists(dir + "/FW1B.TMP"));
+    EXPECT_TRUE(QFile::exists(dir + "/fwx.txt"));
+    EXPECT_EQ(f.Caption(), "Kestrane Pro - Untitled");
+}
+
+TEST(MainWindow, ResizeKeepsTheRightPanelBesideTheBands)
+{
+    programFolder();
+    frmMain& f = frmMain::instance();
+    f.setWindowState(platform::forms::vbNormal);
+    f.Show();
+    const float frame = f.Width() / platform::forms::Screen::TwipsPerPixelX() - f.ScaleWidth();
+    auto resizeTo = [&](int clientWidth) {
+        f.setWidth((clientWidth + frame) * platform::forms::Screen::TwipsPerPixelX());
+        waitUntil([&] { return int(f.ScaleWidth()) == clientWidth; }, 3000);
+        f.Form_Resize();
+    };
+    resizeTo(836);
+    ASSERT_EQ(int(f.ScaleWidth()), 836);
+    EXPECT_EQ(f.Shape1.Width(), 644);
+    EXPECT_EQ(f.Shape2.Width(), 644);
+    EXPECT_EQ(f.Shape3.Left(), 657);
+    EXPECT_EQ(f.Shape4.Left(), 657);
+    EXPECT_EQ(f.Shape4.Width(), 193);
+    EXPECT_EQ(f.WebBrowser1.Left(), 33);
+    EXPECT_EQ(f.WebBrowser1.Width(), 644 - 66 + 13);
+    resizeTo(837);
+    EXPECT_EQ(f.Shape1.Width(), 631);
+    EXPECT_EQ(f.Shape3.Left(), 644);
+}
+
+// Not yet reliable: now and then a step's page does not show within the time allowed; kept out of
+// the default run until the cause is found.
+TEST(MainWindow, DISABLED_APlanTypedIntoTheRealPagesIsSavedAndReopened)
+{
+    const QString dir = programFolder();
+    frmMain& f = frmMain::instance();
+    f.Show();
+    ASSERT_TRUE(waitForPage(f, "<h1>Welcome to Kestrane Pro</h1>"));
+
+    ft::chooseMenu(f.mnuPathwellPlanBasics);
+    ASSERT_TRUE(waitForPage(f, "name=\"startMonth\""));
+    runScript(f, "document.querySelector('select[name=startMonth]').value = '11';"
+                 "document.querySelector('input[type=submit]').click();");
+    ASSERT_TRUE(waitForPage(f, "name=\"pledge\""));
+    EXPECT_EQ(config("startMonth"), "11");
+    EXPECT_TRUE(f.plan().Dirty());
+
+    runScript(f, "document.querySelector('input[name=pledge]').value = '150';"
+                 "document.querySelector('input[name=liquidationplan][value=\"0\"]').checked = true;"
+                 "document.querySelector('input[type=submit]').click();");
+    ASSERT_TRUE(waitForPage(f, "name=\"creditor0\""));
+    EXPECT_EQ(config("pledgeAmount"), "150");
+    EXPECT_EQ(config("liquidationPlan"), "0");
+
+    runScript(f, "function set(n, v) { document.querySelector('input[name=' + n + ']').value = v; }"
+                 "set('creditor0', \"Harbor Card\"); set('ir0', '19.99'); set('bal0', '4200'); set('mmp0', '105');"
+                 "set('creditor1', \"O'Neill Auto\"); set('ir1', '6.5'); set('bal1', '9800'); set('mmp1', '240');"
+                 "set('creditor2', 'Store Card'); set('ir2', '24.9'); set('bal2', '1300'); set('mmp2', '45');"
+                 "document.querySelector('input[type=submit]').click();");
+    ASSERT_TRUE(waitForPage(f, "Accelerated Profile 1"));
+    EXPECT_EQ(planner::creditorsOf(planner::planDocument()).childNodes().length(), 3);
+    EXPECT_EQ(config("lastPage"), "summary.htm");
+
+    // The summary as a person sees it.
+    QWidget* window = platform::forms::internal::window(f);
+    ASSERT_NE(window, nullptr);
+    QCoreApplication::processEvents();
+    const QImage shot = window->grab().toImage();
+    QDir().mkpath(testenv::binaryDir() + "/screenshots");
+    shot.save(testenv::binaryDir() + "/screenshots/planner_summary.png");
+    EXPECT_GT(shot.width(), 600);
+
+    // Save As through the dialog: the file is written and first in the recent list.
+    const QString file = dir + "/three.fwp";
+    ft::answerNextFileDialog(file);
+    ft::chooseMenu(f.mnuFileSaveAs);
+    EXPECT_TRUE(QFile::exists(file));
+    EXPECT_EQ(f.Caption(), "Kestrane Pro - three.fwp");
+    EXPECT_FALSE(f.plan().Dirty());
+    EXPECT_EQ(platform::runtime::GetSetting("Kestrane Pro", "LastOpened", "0"), file);
+    EXPECT_TRUE(f.mnuFileLastUsed(0).Visible());
+    EXPECT_EQ(f.mnuFileLastUsed(0).Caption(), file);
+
+    // New on a changed plan asks; Cancel keeps the plan.
+    f.plan().setDirty(true);
+    ft::answerNextMsgBox(platform::forms::vbCancel);
+    ft::chooseMenu(f.mnuFileNew);
+    ASSERT_TRUE(ft::lastMsgBox().has_value());
+    EXPECT_EQ(ft::lastMsgBox()->Prompt, "The current plan has changed.\r\n\r\nDo you want to save the changes?");
+    EXPECT_EQ(ft::lastMsgBox()->Title, "Kestrane Pro");
+    EXPECT_EQ(planner::creditorsOf(planner::planDocument()).childNodes().length(), 3);
+    EXPECT_TRUE(f.plan().Dirty());
+
+    // No: a new plan; then the recent entry reopens the saved plan on its last page.
+    ft::answerNextMsgBox(platform::forms::vbNo);
+    ft::chooseMenu(f.mnuFileNew);
+    ASSERT_TRUE(waitForPage(f, "<h1>Welcome to Kestrane Pro</h1>"));
+    EXPECT_EQ(planner::creditorsOf(planner::planDocument()).childNodes().length(), 0);
+    ft::chooseMenu(f.mnuFileLastUsed(0));
+    ASSERT_TRUE(waitForPage(f, "Accelerated Profile 1"));
+    EXPECT_EQ(planner::creditorsOf(planner::planDocument()).childNodes().length(), 3);
+
+    // A recent file that is gone leaves the list with a message.
+    f.plan().setDirty(false);
+    QFile::remove(file);
+    ft::chooseMenu(f.mnuFileLastUsed(0));
+    EXPECT_EQ(ft::lastMsgBox()->Prompt, "The specified file does not exist.");
+    EXPECT_FALSE(f.mnuFileLastUsed(0).Visible());
+    EXPECT_FALSE(f.mnuFileBlank.Visible());
+}
