@@ -4,6 +4,7 @@
 #include "platform/forms/FormPrivate.h"
 #include "platform/forms/Internal.h"
 #include "platform/forms/Screen.h"
+#include "platform/forms/Testing.h"
 #include "platform/runtime/Errors.h"
 
 #include <QApplication>
@@ -18,6 +19,7 @@
 #include <QScreen>
 
 #include <cmath>
+#include <optional>
 
 namespace platform::forms {
 
@@ -110,6 +112,38 @@ Control* controlFromHwnd(int64_t hwnd) { return handles().value(hwnd).control; }
 PictureBox* pictureBoxFromHdc(int64_t hdc) { return handles().value(hdc).box; }
 
 QWidget* widget(const Control& control) { return control.impl().widget.data(); }
+
+namespace {
+std::optional<QPoint>& cursorOverride()
+{
+    static std::optional<QPoint> pos;
+    return pos;
+}
+
+// Kinds that draw on their container instead of having a window of their own.
+bool windowless(ControlKind kind)
+{
+    return kind == ControlKind::Label || kind == ControlKind::Shape || kind == ControlKind::Image;
+}
+} // namespace
+
+QPoint cursorPos() { return cursorOverride() ? *cursorOverride() : QCursor::pos(); }
+
+int64_t windowAt(const QPoint& global)
+{
+    // The widget under the point may be a part of a control (the edit field of a combo box): the
+    // nearest widget up the chain that a control or form owns gives the handle.
+    for (const QWidget* w = QApplication::widgetAt(global); w; w = w->parentWidget()) {
+        for (auto it = handles().cbegin(); it != handles().cend(); ++it) {
+            const HandleEntry& e = it.value();
+            if (e.control && e.control->impl().widget == w && !windowless(e.control->Kind()))
+                return it.key();
+            if (e.form && (window(*e.form) == w || e.form->clientWidget() == w))
+                return it.key();
+        }
+    }
+    return 0;
+}
 
 bool validPointer(int16_t pointer) { return (pointer >= 0 && pointer <= 15) || pointer == 99; }
 
@@ -680,4 +714,10 @@ void raiseMissingArrayElement(const QString& name, int16_t index)
     raiseError(340, QStringLiteral("Control array element '%1' doesn't exist").arg(index));
 }
 
+namespace testing {
+
+void setCursorPos(int x, int y) { internal::cursorOverride() = QPoint(x, y); }
+void clearCursorPos() { internal::cursorOverride().reset(); }
+
+} // namespace testing
 } // namespace platform::forms

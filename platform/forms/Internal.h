@@ -8,6 +8,7 @@
 
 #include <QFont>
 #include <QImage>
+#include <QPoint>
 #include <QPointer>
 #include <QWidget>
 
@@ -124,6 +125,13 @@ void unregisterHandle(int64_t handle);
 
 QWidget* widget(const Control& control);
 QWidget* window(const Form& form);  // the form's top-level window (null while not loaded)
+
+// The mouse position in global screen pixels (what testing::setCursorPos set, while it is set).
+QPoint cursorPos();
+// The handle of the innermost window at a global screen position: the control whose widget is there
+// (a windowless control, such as a label, gives its container's), else its form's; 0 where no shown
+// window of the program is.
+int64_t windowAt(const QPoint& global);
 
 // Runs an event that the user caused: a runtime error goes to the unhandled-error handler.
 void guarded(const std::function<void()>& f);

@@ -63,6 +63,11 @@ int programEndRequests();
 void chooseMenu(Menu& menu);
 void click(Control& control);
 
+// The mouse position that the layer reports (GetCursorPos, WindowFromPoint of the user32 layer), in
+// global screen pixels, until clearCursorPos; the offscreen platform has no pointer that tests can move.
+void setCursorPos(int x, int y);
+void clearCursorPos();
+
 // Runtime errors that user-caused event handlers raised (numbers), since the last clear; while this
 // list is watched they are not written to the log.
 void watchUnhandledErrors();

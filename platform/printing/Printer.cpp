@@ -1,5 +1,7 @@
 #include "platform/printing/Printer.h"
 
+#include "platform/forms/Internal.h"
+#include "platform/forms/Picture.h"
 #include "platform/printing/PrinterSettings.h"
 #include "platform/printing/WinIni.h"
 #include "platform/runtime/Errors.h"
@@ -791,6 +793,16 @@ void PrinterObject::PaintPicture(const QImage& picture, double x, double y)
     const double heightTwips = picture.height() / dpiY * kTwipsPerInch;
     const QPointF at = d->toDevice(x, y);
     p->drawImage(QRectF(at, QSizeF(widthTwips * d->devicePerTwip(), heightTwips * d->devicePerTwip())), picture);
+}
+
+void PrinterObject::PaintPicture(const platform::forms::Picture& picture, double x, double y)
+{
+    if (picture.isEmpty())
+        raiseError(runtime::errInvalidPicture);
+    QPainter* p = d->beginOutput();
+    const QPointF at = d->toDevice(x, y);
+    const QSizeF size(double(picture.Width()) * d->devicePerTwip(), double(picture.Height()) * d->devicePerTwip());
+    p->drawImage(QRectF(at, size), platform::forms::internal::image(picture));
 }
 
 void PrinterObject::NewPage()

@@ -31,6 +31,10 @@
 class QImage;
 class QPainter;
 
+namespace platform::forms {
+class Picture;
+}
+
 namespace platform::printing {
 
 // One entry of the Printers collection.
@@ -165,6 +169,9 @@ public:
     // A picture at its natural size (its own resolution, 96 dpi when it gives none) with its top-left
     // corner at (x, y).
     void PaintPicture(const QImage& picture, double x, double y);
+    // A picture of the forms layer at its natural size, Width x Height twips (the size it shows at on
+    // the screen), with its top-left corner at (x, y). An empty picture is error 481 and starts no job.
+    void PaintPicture(const platform::forms::Picture& picture, double x, double y);
     // Ends the page and starts the next one (within the job; starts the job when none is open).
     void NewPage();
     // Ends the job (nothing when no job is open).

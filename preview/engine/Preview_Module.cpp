@@ -3,13 +3,18 @@
 #include "preview/engine/Traduct_Module.h"
 #include "preview/resources/InterfaceTexts.h"
 
+#include "preview/window/frmPreview.h"
+
 #include "platform/forms/Controls.h"
 #include "platform/forms/Form.h"
+#include "platform/forms/Picture.h"
+#include "platform/printing/Printer.h"
 #include "platform/runtime/CodePage.h"
 #include "platform/runtime/Conversions.h"
 #include "platform/runtime/Errors.h"
 #include "platform/runtime/Resources.h"
 #include "platform/runtime/Settings.h"
+#include "platform/win32/user32.h"
 
 #include <QDesktopServices>
 #include <QDir>
@@ -149,6 +154,32 @@ void SetTopMost(platform::forms::Form& frm, bool& bFlag)
 {
     frm.SetTopMost(bFlag);
     bFlag = true; // the window manager accepted the request
+}
+
+void ResetZoomCursor(int64_t hWnd)
+{
+    using namespace platform::win32;
+    skipOnError([&] {
+        // No window at all is never the active one.
+        if (hWnd == 0 || GetActiveWindow() != hWnd)
+            return;
+        POINTAPI pt;
+        if (GetCursorPos(pt) == 0)
+            return;
+        const HWND under = WindowFromPoint(pt.x, pt.y);
+        frmPreview& w = frmPreview::instance();
+        // Over the page pictures the zoom pointer stays.
+        if (under == w.pictPreview(0).hWnd() || under == w.pictZoom(0).hWnd() || under == w.pictZoom(1).hWnd())
+            return;
+        w.setMousePointer(platform::forms::vbDefault);
+    });
+}
+
+// ---- the printer ----------------------------------------------------------------------------------
+
+void PrinterPaintPicture(const platform::forms::Picture& picture, int16_t x, int16_t y)
+{
+    skipOnError([&] { platform::printing::Printer().PaintPicture(picture, x, y); });
 }
 
 // ---- numbers and texts ----------------------------------------------------------------------------

@@ -1,8 +1,8 @@
 #pragma once
 // The small routines that the library's windows, document engine and report generator share: key
 // filters, text padding and replacement, a centimetre conversion, the OEM-to-ANSI conversion,
-// opening a file or address with the desktop, window stacking and redraw locking, and the
-// replacement list of the interface texts.
+// opening a file or address with the desktop, window stacking and redraw locking, a picture painted
+// on the printer, the preview window's cursor reset, and the replacement list of the interface texts.
 #include "platform/runtime/Collection.h"
 
 #include <QString>
@@ -14,6 +14,7 @@
 namespace platform::forms {
 class Form;
 class ListControl;
+class Picture;
 } // namespace platform::forms
 
 namespace Preview_Module {
@@ -59,9 +60,14 @@ void LockWindowRedraw(platform::forms::Form& frm, bool bFlag);
 void SetTopMost(platform::forms::Form& frm, bool& bFlag);
 
 // Returns the preview window's mouse pointer to the default when that window (hWnd) is the active
-// window and the mouse is over none of its page canvas and zoom pictures. Defined with the preview
-// window, whose controls it inspects.
+// window and the mouse is over none of its page canvas and zoom pictures. Failures are ignored.
 void ResetZoomCursor(int64_t hWnd);
+
+// ---- the printer ----------------------------------------------------------------------------------
+
+// Paints the picture on the printer's page with its top-left corner at (x, y) twips, at its natural
+// size. Failures (no printer, an empty picture, a printer error) are ignored.
+void PrinterPaintPicture(const platform::forms::Picture& picture, int16_t x, int16_t y);
 
 // ---- numbers and texts ----------------------------------------------------------------------------
 

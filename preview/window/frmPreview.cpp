@@ -149,6 +149,18 @@ frmPreview::frmPreview() : Form(QStringLiteral("frmPreview"))
     PictList.setAutoSize(true);
     PictList.setVisible(false);
 
+    // White surfaces that keep what is stretched onto them; borderless like the canvas, so that a
+    // page picture's size is the size of the copy on it. At design they stand at the resting place of
+    // the page pictures, the second one 50 to the right of the first as in the two-page view.
+    pictZoom.forEach([](forms::PictureBox& zoom) {
+        zoom.setVisible(false);
+        zoom.setBorderStyle(0);
+        zoom.setAutoRedraw(true);
+        zoom.setBackColor(forms::vbWhite);
+    });
+    pictZoom(0).Move(50, 50, 2000, 2000);
+    pictZoom(1).Move(2100, 50, 2000, 2000);
+
     lbPageLabel.setCaption(QStringLiteral("Page 1/1"));
     lbPageLabel.Move(0, 6000, 1440, kStatusBarHeight);
 }

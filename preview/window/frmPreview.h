@@ -20,6 +20,9 @@ public:
     platform::forms::ControlArray<platform::forms::PictureBox> pictPreview{Container, QStringLiteral("pictPreview"), 0};
     // The hidden holder of a picture file's image while it is painted on the canvas.
     platform::forms::PictureBox PictList{pictPreview(0), QStringLiteral("PictList")};
+    // The stretched copies of the canvas, hidden until a zoom shows them: pictZoom(0) the shown page,
+    // pictZoom(1) the second page of the two-page view.
+    platform::forms::ControlArray<platform::forms::PictureBox> pictZoom{Container, QStringLiteral("pictZoom"), 0, 1};
     // The page label (it moves into the status bar's "Page" panel when the window has one).
     platform::forms::Label lbPageLabel{*this, QStringLiteral("lbPageLabel")};
 

@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QWidget>
@@ -119,9 +120,7 @@ TEST(MainWindow, ResizeKeepsTheRightPanelBesideTheBands)
     EXPECT_EQ(f.Shape3.Left(), 644);
 }
 
-// Not yet reliable: now and then a step's page does not show within the time allowed; kept out of
-// the default run until the cause is found.
-TEST(MainWindow, DISABLED_APlanTypedIntoTheRealPagesIsSavedAndReopened)
+TEST(MainWindow, APlanTypedIntoTheRealPagesIsSavedAndReopened)
 {
     const QString dir = programFolder();
     frmMain& f = frmMain::instance();
@@ -143,6 +142,9 @@ TEST(MainWindow, DISABLED_APlanTypedIntoTheRealPagesIsSavedAndReopened)
     EXPECT_EQ(config("pledgeAmount"), "150");
     EXPECT_EQ(config("liquidationPlan"), "0");
 
+    QWidget* window = platform::forms::internal::window(f);
+    ASSERT_NE(window, nullptr);
+    const QImage creditorsShot = window->grab().toImage();
     runScript(f, "function set(n, v) { document.querySelector('input[name=' + n + ']').value = v; }"
                  "set('creditor0', \"Harbor Card\"); set('ir0', '19.99'); set('bal0', '4200'); set('mmp0', '105');"
                  "set('creditor1', \"O'Neill Auto\"); set('ir1', '6.5'); set('bal1', '9800'); set('mmp1', '240');"
@@ -152,11 +154,18 @@ TEST(MainWindow, DISABLED_APlanTypedIntoTheRealPagesIsSavedAndReopened)
     EXPECT_EQ(planner::creditorsOf(planner::planDocument()).childNodes().length(), 3);
     EXPECT_EQ(config("lastPage"), "summary.htm");
 
-    // The summary as a person sees it.
-    QWidget* window = platform::forms::internal::window(f);
-    ASSERT_NE(window, nullptr);
-    QCoreApplication::processEvents();
-    const QImage shot = window->grab().toImage();
+    // The summary as a person sees it. The browser paints a moment after its page has loaded, so wait
+    // for a picture that is no longer the previous page's and has stopped changing.
+    QImage shot;
+    QElapsedTimer unchanged;
+    ASSERT_TRUE(waitUntil([&] {
+        const QImage now = window->grab().toImage();
+        if (now != shot) {
+            shot = now;
+            unchanged.start();
+        }
+        return shot != creditorsShot && unchanged.elapsed() >= 300;
+    }));
     QDir().mkpath(testenv::binaryDir() + "/screenshots");
     shot.save(testenv::binaryDir() + "/screenshots/planner_summary.png");
     EXPECT_GT(shot.width(), 600);
@@ -194,6 +203,7 @@ TEST(MainWindow, DISABLED_APlanTypedIntoTheRealPagesIsSavedAndReopened)
     // A recent file that is gone leaves the list with a message.
     f.plan().setDirty(false);
     QFile::remove(file);
+    ft::answerNextMsgBox(platform::forms::vbOK);
     ft::chooseMenu(f.mnuFileLastUsed(0));
     EXPECT_EQ(ft::lastMsgBox()->Prompt, "The specified file does not exist.");
     EXPECT_FALSE(f.mnuFileLastUsed(0).Visible());

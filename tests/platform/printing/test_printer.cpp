@@ -1,4 +1,6 @@
 #include "platform/printing/Printer.h"
+
+#include "platform/forms/Picture.h"
 #include "platform/runtime/Errors.h"
 #include "tests/support/TestEnvironment.h"
 
@@ -258,4 +260,64 @@ TEST_F(PdfPrinter, EachJobIsANewPdfFileWithItsPages)
     p.KillDoc();
     EXPECT_FALSE(QFile::exists(killed));
     EXPECT_TRUE(QFile::exists(file));
+}
+
+namespace {
+
+// Page 1 of a PDF file rendered at 96 dpi (one pixel per 15 twips).
+QImage renderFirstPage(const QString& pdf)
+{
+    const QString base = testenv::makeTempSubdir("render") + QStringLiteral("/page");
+    QProcess p;
+    p.start("pdftoppm", {"-r", "96", "-f", "1", "-l", "1", "-png", "-singlefile", pdf, base});
+    p.waitForFinished(30000);
+    return QImage(base + QStringLiteral(".png"));
+}
+
+// The smallest rectangle holding every pixel of nearly this colour (0x00RRGGBB); empty when none.
+QRect boundsOf(const QImage& page, QRgb colour)
+{
+    QRect r;
+    for (int y = 0; y < page.height(); ++y)
+        for (int x = 0; x < page.width(); ++x) {
+            const QRgb c = page.pixel(x, y);
+            if (std::abs(qRed(c) - qRed(colour)) < 40 && std::abs(qGreen(c) - qGreen(colour)) < 40
+                && std::abs(qBlue(c) - qBlue(colour)) < 40)
+                r |= QRect(x, y, 1, 1);
+        }
+    return r;
+}
+
+} // namespace
+
+// A picture of the forms layer prints at the size it shows at on the screen (its pixels at 15 twips),
+// whatever resolution its file records; an empty picture fails without starting a job.
+TEST_F(PdfPrinter, PaintsAFormsPictureAtItsScreenSize)
+{
+    QImage image(40, 20, QImage::Format_RGB32);
+    image.fill(QColor(0, 0, 255));
+    image.setDotsPerMeterX(11811);  // 300 dpi in the file
+    image.setDotsPerMeterY(11811);
+    const QString path = testenv::makeTempSubdir("pictures") + QStringLiteral("/blue.png");
+    ASSERT_TRUE(image.save(path));
+    const platform::forms::Picture picture = platform::forms::LoadPicture(path);
+    ASSERT_FLOAT_EQ(picture.Width(), 600.0f);
+
+    PrinterObject& p = Printer();
+    EXPECT_EQ(errorOf([&] { p.PaintPicture(platform::forms::Picture(), 0, 0); }), 481);
+    EXPECT_EQ(p.Page(), 0);
+
+    p.PaintPicture(picture, 1440, 2880);
+    const QString file = lastPdfJobFile();
+    p.EndDoc();
+    const QImage page = renderFirstPage(file);
+    ASSERT_EQ(page.size(), QSize(816, 1056));  // Letter at 96 dpi
+    const QRect blue = boundsOf(page, qRgb(0, 0, 255));
+    EXPECT_NEAR(blue.left(), 96, 1);
+    EXPECT_NEAR(blue.top(), 192, 1);
+    EXPECT_NEAR(blue.width(), 40, 1);
+    EXPECT_NEAR(blue.height(), 20, 1);
+
+    useNoPrinter();
+    EXPECT_EQ(errorOf([&] { Printer().PaintPicture(picture, 0, 0); }), 482);
 }

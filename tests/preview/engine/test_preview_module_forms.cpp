@@ -1,10 +1,23 @@
-// The helpers that work on forms and lists: prefix searches, item data, the saved window position and
-// the window stacking helpers.
+// The helpers that work on forms, lists and the printer: prefix searches, item data, the saved window
+// position, the window stacking helpers, the preview window's cursor reset and a picture printed.
 #include "preview/engine/Preview_Module.h"
+
+#include "preview/window/frmPreview.h"
 
 #include "platform/forms/Controls.h"
 #include "platform/forms/Form.h"
+#include "platform/forms/Internal.h"
+#include "platform/forms/Picture.h"
+#include "platform/forms/Screen.h"
+#include "platform/forms/Testing.h"
+#include "platform/printing/Printer.h"
 #include "platform/runtime/Settings.h"
+#include "tests/support/TestEnvironment.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QProcess>
+#include <QWidget>
 
 #include <gtest/gtest.h>
 
@@ -84,4 +97,102 @@ TEST(PreviewModuleWindows, StackingHelpersReportSuccess)
     BringWindowToTop(f, false);
     EXPECT_TRUE(f.Visible());
     f.Unload();
+}
+
+namespace {
+
+// A point of a control in screen pixels, (x, y) pixels from its top-left corner.
+QPoint screenPoint(const Control& c, int x, int y)
+{
+    QWidget* w = platform::forms::internal::widget(c);
+    return w ? w->mapToGlobal(QPoint(x, y)) : QPoint(-10000, -10000);
+}
+
+} // namespace
+
+// The timer's pointer reset: the zoom pointer stays while the mouse is over the canvas or a zoom
+// picture, or while the window is not the active one; anywhere else it returns to the default.
+TEST(PreviewModuleWindows, ResetZoomCursorKeepsThePointerOnlyOverThePagePictures)
+{
+    platform::forms::testing::onProgramEnd([] {});
+    frmPreview& w = frmPreview::instance();
+    w.Show();
+    QApplication::processEvents();
+    ASSERT_EQ(Screen::ActiveForm(), &w);
+
+    struct Case {
+        const char* where;
+        bool zoomShown;
+        std::function<QPoint()> point;
+        int16_t expected;
+    };
+    const Case cases[] = {
+        {"canvas", false, [&] { return screenPoint(w.pictPreview(0), 20, 20); }, 99},
+        {"zoom picture 0", true, [&] { return screenPoint(w.pictZoom(0), 20, 20); }, 99},
+        {"zoom picture 1", true, [&] { return screenPoint(w.pictZoom(1), 20, 20); }, 99},
+        {"grey margin of the container", false, [&] { return screenPoint(w.Container, 1, 1); }, vbDefault},
+        {"page label", false, [&] { return screenPoint(w.lbPageLabel, 5, 5); }, vbDefault},
+        {"outside the window", false, [] { return QPoint(-3000, -3000); }, vbDefault},
+    };
+    for (const Case& c : cases) {
+        w.pictZoom(0).setVisible(c.zoomShown);
+        w.pictZoom(1).setVisible(c.zoomShown);
+        QApplication::processEvents();
+        const QPoint at = c.point();
+        platform::forms::testing::setCursorPos(at.x(), at.y());
+        w.setMousePointer(99);
+        ResetZoomCursor(w.hWnd());
+        EXPECT_EQ(w.MousePointer(), c.expected) << c.where;
+    }
+
+    // Not the active window (or no window at all): nothing changes, wherever the mouse is.
+    w.setMousePointer(99);
+    ResetZoomCursor(0);
+    EXPECT_EQ(w.MousePointer(), 99);
+    frmLists other;
+    other.Show();
+    ASSERT_EQ(Screen::ActiveForm(), &other);
+    ResetZoomCursor(w.hWnd());
+    EXPECT_EQ(w.MousePointer(), 99);
+
+    other.Unload();
+    w.Unload();
+    platform::forms::testing::clearCursorPos();
+}
+
+// A picture printed at (x, y) twips at its own size; an empty picture and the missing printer are
+// ignored.
+TEST(PreviewModulePrinter, PrinterPaintPicturePlacesThePictureAndIgnoresFailures)
+{
+    using namespace platform::printing;
+    const QString folder = testenv::makeTempSubdir("pdf");
+    usePdfPrinter(folder);
+    QImage image(30, 30, QImage::Format_RGB32);
+    image.fill(QColor(0, 160, 0));
+    const QString path = folder + QStringLiteral("/green.bmp");
+    ASSERT_TRUE(image.save(path));
+    const Picture picture = LoadPicture(path);
+
+    PrinterPaintPicture(Picture(), 0, 0);
+    EXPECT_EQ(Printer().Page(), 0) << "a failed paint starts no job";
+    PrinterPaintPicture(picture, 2880, 1440);  // 192, 96 pixels at 96 dpi
+    const QString file = lastPdfJobFile();
+    Printer().EndDoc();
+
+    const QString base = folder + QStringLiteral("/page");
+    QProcess p;
+    p.start("pdftoppm", {"-r", "96", "-png", "-singlefile", file, base});
+    ASSERT_TRUE(p.waitForFinished(30000));
+    const QImage page(base + QStringLiteral(".png"));
+    ASSERT_FALSE(page.isNull());
+    auto green = [&](int x, int y) { return page.pixel(x, y) == qRgb(0, 160, 0); };
+    EXPECT_TRUE(green(192 + 1, 96 + 1));
+    EXPECT_TRUE(green(192 + 28, 96 + 28));
+    EXPECT_FALSE(green(192 - 2, 96 + 15));
+    EXPECT_FALSE(green(192 + 15, 96 - 2));
+    EXPECT_FALSE(green(192 + 32, 96 + 15));
+    EXPECT_FALSE(green(192 + 15, 96 + 32));
+
+    useNoPrinter();
+    PrinterPaintPicture(picture, 0, 0);
 }
