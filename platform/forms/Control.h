@@ -66,6 +66,12 @@ enum class ControlKind {
     VScrollBar,
     CommonDialog,
     WebBrowser,  // platform/web
+    Toolbar,       // CommonControls.h
+    StatusBar,
+    ImageList,
+    DriveListBox,  // FileControls.h
+    DirListBox,
+    FileListBox,
 };
 
 // Mouse pointer values (Form, Control and Screen MousePointer).

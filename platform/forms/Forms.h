@@ -1,10 +1,13 @@
 #pragma once
-// The forms layer in one include: forms, controls, menus, picture boxes, pictures, message boxes,
-// the common file dialog and the Screen object.
+// The forms layer in one include: forms, controls, common controls (toolbar, status bar, image
+// list), drive/directory/file lists, menus, picture boxes, pictures, message boxes, the common file
+// dialog and the Screen object.
 #include "platform/forms/Color.h"
+#include "platform/forms/CommonControls.h"
 #include "platform/forms/CommonDialog.h"
 #include "platform/forms/Control.h"
 #include "platform/forms/Controls.h"
+#include "platform/forms/FileControls.h"
 #include "platform/forms/Font.h"
 #include "platform/forms/Form.h"
 #include "platform/forms/Menu.h"
