@@ -8,10 +8,12 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPainter>
+#include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -459,10 +461,38 @@ QWidget* CommandButton::createWidget(QWidget* parent)
     return w;
 }
 
+// The button's picture as its icon, at the picture's own size.
+static void showButtonPicture(QPushButton* w, const Picture& picture)
+{
+    if (picture.isEmpty()) {
+        w->setIcon(QIcon());
+        return;
+    }
+    const QImage& img = internal::image(picture);
+    w->setIcon(QIcon(QPixmap::fromImage(img)));
+    w->setIconSize(img.size());
+}
+
 void CommandButton::applyState()
 {
     Control::applyState();
-    static_cast<QPushButton*>(widget())->setText(m.caption);
+    auto* w = static_cast<QPushButton*>(widget());
+    w->setText(m.caption);
+    showButtonPicture(w, m.picture);
+}
+
+Picture CommandButton::picture() const
+{
+    touch();
+    return m.picture;
+}
+
+void CommandButton::setPicture(const Picture& picture)
+{
+    touch();
+    m.picture = picture;
+    if (auto* w = static_cast<QPushButton*>(widget()))
+        showButtonPicture(w, picture);
 }
 
 void CommandButton::clickFromUser() { fireFromUser(Click); }

@@ -113,6 +113,9 @@ public:
     void setCancel(bool v);
     // Setting Value to true clicks the button.
     void setValue(bool v);
+    // A picture button (the runtime's graphical style): the picture is shown beside the caption.
+    Picture picture() const;  // the runtime's Picture property
+    void setPicture(const Picture& picture);
 
     // Plumbing.
     bool isDefaultButton() const { return m.isDefault; }
@@ -130,6 +133,7 @@ private:
         QString caption;
         bool isDefault = false;
         bool isCancel = false;
+        Picture picture;
     } m, m_design;
 };
 

@@ -146,6 +146,7 @@ struct Global {
     std::vector<PrinterDevice> devices;
     std::unique_ptr<PrinterObject> current;
     QString lastJobFile;
+    std::vector<PdfJob> pdfJobs;
 };
 
 Global& global()
@@ -187,6 +188,8 @@ struct PrinterObject::State {
     std::unique_ptr<QPainter> painter;
     int16_t page = 0;
     QString jobFile;
+    std::optional<size_t> pdfJob;   // this job's entry of pdfJobs
+    bool pageStarted = false;       // the open page has had output (its settings are taken)
 
     bool isPdf() const { return device && device->kind() == PrinterDevice::Kind::Pdf; }
 
@@ -258,8 +261,10 @@ struct PrinterObject::State {
     QPainter* beginOutput()
     {
         requireOutput();
-        if (painter)
+        if (painter) {
+            takePageSettings();
             return painter.get();
+        }
         if (isPdf()) {
             const QString folder = pdfFolder();
             if (folder.isEmpty() || !QDir().mkpath(folder))
@@ -289,17 +294,35 @@ struct PrinterObject::State {
         }
         painter = std::move(p);
         page = 1;
+        if (isPdf()) {
+            global().pdfJobs.push_back(PdfJob{jobFile, {}});
+            pdfJob = global().pdfJobs.size() - 1;
+        }
+        takePageSettings();
         return painter.get();
+    }
+
+    // The first output on a page fixes the settings it is printed with.
+    void takePageSettings()
+    {
+        if (pageStarted)
+            return;
+        pageStarted = true;
+        if (pdfJob && *pdfJob < global().pdfJobs.size())
+            global().pdfJobs[*pdfJob].pageBins.append(paperBin);
     }
 
     void endOutput()
     {
         if (!painter)
             return;
+        takePageSettings();
         painter->end();
         painter.reset();
         page = 0;
         jobFile.clear();
+        pdfJob.reset();
+        pageStarted = false;
     }
 };
 
@@ -439,6 +462,7 @@ void usePdfPrinters(const QString& folder, const QStringList& deviceNames)
     setPrintingSetting(QString::fromLatin1(kPrintersKey), QStringLiteral("pdf"));
     setPrintingSetting(QString::fromLatin1(kPdfFolderKey), folder);
     resetPrinters();
+    global().pdfJobs.clear();
 }
 
 void useNoPrinter()
@@ -456,6 +480,8 @@ void useSystemPrinters()
 }
 
 QString lastPdfJobFile() { return global().lastJobFile; }
+
+const std::vector<PdfJob>& pdfJobs() { return global().pdfJobs; }
 
 // ---- device and geometry ---------------------------------------------------------------------
 
@@ -810,6 +836,7 @@ void PrinterObject::NewPage()
     d->beginOutput();
     if (!d->printer->newPage())
         raiseError(runtime::errPrinterError);
+    d->pageStarted = false;
     ++d->page;
     d->currentX = 0;
     d->currentY = 0;

@@ -22,11 +22,13 @@
 //
 // Without a printer every member fails: the settings and geometry with error 484 (printer
 // information), the output with error 482 (printer error).
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class QImage;
 class QPainter;
@@ -224,5 +226,13 @@ void useSystemPrinters();
 void resetPrinters();
 // The file of the PDF printer's last started job (empty when none).
 QString lastPdfJobFile();
+// The PDF printer's jobs since the last usePdfPrinter(s), in the order they started: the job's file
+// and, for each of its pages, the paper bin in force when the page got its first output (a device
+// takes a page's settings when the page starts; a page without output takes them at its end).
+struct PdfJob {
+    QString file;
+    QList<int16_t> pageBins;
+};
+const std::vector<PdfJob>& pdfJobs();
 
 } // namespace platform::printing

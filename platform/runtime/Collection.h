@@ -8,8 +8,10 @@
 //   9   (subscript out of range): an index below 1 or above Count;
 //   457 (duplicate key): Add with a key that is already present.
 //
-// Storage: a vector of owning pointers in item order plus a hash from the folded key to the item.
-// Costs, with n = Count:
+// Storage: the items live in blocks of entries owned by the collection (a removed item's place is used
+// again), a vector of pointers to them in item order, and an open-addressing table from the folded key
+// (with its hash) to the item. Adding an item allocates nothing of its own but the key's text; reserve
+// makes room for a known number of items up front. Costs, with n = Count:
 //   Add at the end                      amortised O(1)
 //   Add with before/after by index      O(n - position): the pointers behind it move up one place
 //   Add with before/after by key        O(n): the key's position is found by a scan of the pointers
@@ -31,7 +33,11 @@
 
 #include <QHash>
 #include <QString>
+#include <QStringView>
+#include <algorithm>
 #include <concepts>
+#include <cstddef>
+#include <new>
 #include <cstdint>
 #include <memory>
 #include <type_traits>
@@ -69,31 +75,110 @@ private:
     QString m_key;
 };
 
-// The form in which keys are compared: case folded, so "Page", "PAGE" and "page" are one key.
-// Keys without capitals in plain ASCII (such as "0/12") are shared as they are, without a copy.
-inline QString collectionKeyFold(const QString& key)
+// Keys without capitals in plain ASCII (such as "0/12") are compared as they are.
+inline bool collectionKeyIsFolded(QStringView key)
 {
     for (QChar ch : key) {
         const char16_t u = ch.unicode();
         if (u >= 0x80 || (u >= 'A' && u <= 'Z'))
-            return key.toCaseFolded();
+            return false;
     }
-    return key;
+    return true;
+}
+
+// The form in which keys are compared: case folded, so "Page", "PAGE" and "page" are one key.
+// Keys that are already folded are shared as they are, without a copy.
+inline QString collectionKeyFold(const QString& key)
+{
+    return collectionKeyIsFolded(key) ? key : key.toCaseFolded();
+}
+
+// The hash of a folded key: FNV-1a over the UTF-16 units, then mixed so that the low bits that pick
+// a table slot depend on every unit.
+inline size_t collectionKeyHash(QStringView folded)
+{
+    uint64_t h = 0xcbf29ce484222325ull;
+    for (QChar ch : folded) {
+        h ^= ch.unicode();
+        h *= 0x100000001b3ull;
+    }
+    h ^= h >> 33;
+    h *= 0xff51afd7ed558ccdull;
+    h ^= h >> 33;
+    h *= 0xc4ceb9fe1a85ec53ull;
+    h ^= h >> 33;
+    return static_cast<size_t>(h);
 }
 
 template <class T>
 class Collection {
+    // A short key that is already folded is kept in the entry itself; the text of it is made only when
+    // someone asks for the key.
+    static constexpr int kInlineKey = 14;
     struct Entry {
+        explicit Entry(T&& item) : value(std::move(item)) {}
+
         T value;
-        QString key; // as given to Add; empty when the item has none
+        size_t hash = 0;        // of the compared form, when the item has a key
+        mutable QString key;    // as given to Add; for an inline key, made when first asked for
+        QString folded;         // the compared form when it differs from `key`; null otherwise
+        uint8_t inlineSize = 0; // units of an inline key; 0 when the key (if any) is in `key`
+        char16_t inlineKey[kInlineKey];
+
+        bool hasKey() const { return inlineSize != 0 || !key.isEmpty(); }
+        QStringView compared() const
+        {
+            if (inlineSize)
+                return QStringView(inlineKey, inlineSize);
+            return folded.isNull() ? QStringView(key) : QStringView(folded);
+        }
+        const QString& givenKey() const
+        {
+            if (inlineSize && key.isNull())
+                key = QString(reinterpret_cast<const QChar*>(inlineKey), inlineSize);
+            return key;
+        }
+        void dropKey()
+        {
+            inlineSize = 0;
+            key.clear();
+            folded = QString();
+        }
     };
+    // Raw room for one entry; a free one holds the link to the next free one.
+    struct alignas(Entry) Storage {
+        std::byte bytes[sizeof(Entry)];
+    };
+    struct FreeLink {
+        FreeLink* next;
+    };
+    struct Block {
+        std::unique_ptr<Storage[]> room;
+        size_t size;
+    };
+    static_assert(sizeof(Entry) >= sizeof(FreeLink));
+    // A slot of the key table: empty while `entry` is null.
+    struct Slot {
+        size_t hash;
+        Entry* entry;
+    };
+    static constexpr size_t kMinTable = 16;
+    static constexpr size_t kMaxBlock = 4096; // entries per block when growing one item at a time
 
 public:
     Collection() = default;
     Collection(const Collection&) = delete;
     Collection& operator=(const Collection&) = delete;
-    Collection(Collection&&) noexcept = default;
-    Collection& operator=(Collection&&) noexcept = default;
+    Collection(Collection&& other) noexcept { swapWith(other); }
+    Collection& operator=(Collection&& other) noexcept
+    {
+        if (this != &other) {
+            Clear();
+            swapWith(other);
+        }
+        return *this;
+    }
+    ~Collection() { release(false); }
 
     // Adds an item. An empty key means "no key". `before` and `after` (at most one of them) place the
     // item before or after the item they name; without them the item goes to the end. Returns the
@@ -108,28 +193,78 @@ public:
         else if (!after.isNone())
             at = anchorOf(after) + 1;
 
+        if (key.isEmpty())
+            return place(at, newEntry(std::move(item)))->value;
         QString folded;
-        if (!key.isEmpty()) {
-            folded = collectionKeyFold(key);
-            if (m_byKey.contains(folded))
-                raiseError(errDuplicateKey);
-        }
-        auto entry = std::make_unique<Entry>(Entry{std::move(item), key});
-        Entry* raw = entry.get();
-        m_items.insert(m_items.begin() + at, std::move(entry));
-        if (!folded.isEmpty())
-            m_byKey.insert(folded, raw);
-        return raw->value;
+        if (!collectionKeyIsFolded(key))
+            folded = key.toCaseFolded();
+        const QStringView compared = folded.isNull() ? QStringView(key) : QStringView(folded);
+        return addKeyed(at, std::move(item), compared, [&](Entry& e) {
+            e.key = key;
+            e.folded = std::move(folded);
+        });
+    }
+
+    // The same with the key given as characters, for callers that build keys in a buffer of their own:
+    // a short key without capitals is then stored without making a text of it at all.
+    template <class View>
+        requires std::same_as<View, QStringView>
+    T& Add(T item, View key, const Position& before = {}, const Position& after = {})
+    {
+        if (key.size() > kInlineKey || !collectionKeyIsFolded(key))
+            return Add(std::move(item), key.toString(), before, after);
+        if (!before.isNone() && !after.isNone())
+            raiseError(errInvalidCall);
+        qsizetype at = static_cast<qsizetype>(m_items.size());
+        if (!before.isNone())
+            at = anchorOf(before);
+        else if (!after.isNone())
+            at = anchorOf(after) + 1;
+        if (key.isEmpty())
+            return place(at, newEntry(std::move(item)))->value;
+        return addKeyed(at, std::move(item), key, [&](Entry& e) {
+            std::copy(key.utf16(), key.utf16() + key.size(), e.inlineKey);
+            e.inlineSize = static_cast<uint8_t>(key.size());
+        });
+    }
+
+    // Makes room for `n` items in all, so that adding up to that many (with or without keys) neither
+    // moves the item list nor grows the key table. Items, their order and their keys are unchanged;
+    // an `n` within the room already there does nothing.
+    void reserve(qsizetype n)
+    {
+        if (n <= 0)
+            return;
+        const size_t want = static_cast<size_t>(n);
+        m_items.reserve(want);
+        if (want > m_capacity)
+            addBlock(want - m_capacity); // taken into use once the room before it is used up
+        growTableFor(want);
+    }
+
+    // A hint that `key` is about to be added or looked up: brings its place in the key table into the
+    // cache, so that a caller adding many items can overlap that wait with other work. Changes
+    // nothing.
+    void prefetch(QStringView key) const
+    {
+        if (m_table.empty() || key.isEmpty() || !collectionKeyIsFolded(key))
+            return;
+        const Slot* slot = m_table.data() + (collectionKeyHash(key) & mask());
+        __builtin_prefetch(slot);
+        // The compiler may drop a prefetch, and with it the hash, as work without effect; the empty
+        // statement below uses the address and so keeps both.
+        asm volatile("" : : "r"(slot));
     }
 
     // Removes the item named by a 1-based index or a key; the others keep their order and keys.
     void Remove(const Position& which)
     {
         const qsizetype at = placeOf(which);
-        Entry* e = m_items[at].get();
-        if (!e->key.isEmpty())
-            m_byKey.remove(collectionKeyFold(e->key));
+        Entry* e = m_items[static_cast<size_t>(at)];
+        if (e->hasKey())
+            unlinkKey(e);
         m_items.erase(m_items.begin() + at);
+        freeEntry(e);
     }
 
     // The item named by a 1-based index or a key.
@@ -157,7 +292,7 @@ public:
     bool Exists(const QString& key) const { return lookup(key) != nullptr; }
 
     // The key an item was added with (empty when none); index is 1-based, out of range is error 9.
-    const QString& keyAt(int64_t index) const { return entryOf(Position(index))->key; }
+    const QString& keyAt(int64_t index) const { return entryOf(Position(index))->givenKey(); }
 
     // Exchanges the items at two 1-based positions. Both lose their keys, as they would when moved by
     // removing and re-adding them without a key.
@@ -166,20 +301,20 @@ public:
         const qsizetype i = placeOf(Position(a));
         const qsizetype j = placeOf(Position(b));
         for (qsizetype k : {i, j}) {
-            Entry* e = m_items[k].get();
-            if (!e->key.isEmpty()) {
-                m_byKey.remove(collectionKeyFold(e->key));
-                e->key.clear();
+            Entry* e = m_items[static_cast<size_t>(k)];
+            if (e->hasKey()) {
+                unlinkKey(e);
+                e->dropKey();
             }
         }
-        std::swap(m_items[i], m_items[j]);
+        std::swap(m_items[static_cast<size_t>(i)], m_items[static_cast<size_t>(j)]);
     }
 
-    void Clear()
-    {
-        m_byKey.clear();
-        m_items.clear();
-    }
+    // Drops every item. The room they took is kept for the items that come next, as a vector keeps
+    // its capacity, so emptying and refilling a large collection allocates nothing for the
+    // collection itself. The collection is empty before the first item is destroyed, so whatever a
+    // destroyed item does to the collection meets an empty one.
+    void Clear() { release(true); }
 
     // Iteration in item order; see the header comment for its behaviour under changes.
     template <bool Const>
@@ -192,8 +327,11 @@ public:
         using difference_type = std::ptrdiff_t;
         basic_iterator() = default;
         basic_iterator(Coll* c, qsizetype i) : m_c(c), m_i(i) {}
-        reference operator*() const { return m_c->m_items[m_i]->value; }
-        std::conditional_t<Const, const T*, T*> operator->() const { return &m_c->m_items[m_i]->value; }
+        reference operator*() const { return m_c->m_items[static_cast<size_t>(m_i)]->value; }
+        std::conditional_t<Const, const T*, T*> operator->() const
+        {
+            return &m_c->m_items[static_cast<size_t>(m_i)]->value;
+        }
         basic_iterator& operator++()
         {
             ++m_i;
@@ -207,7 +345,7 @@ public:
         }
         // 1-based position of the item the iterator stands on.
         int64_t position() const { return m_i + 1; }
-        const QString& key() const { return m_c->m_items[m_i]->key; }
+        const QString& key() const { return m_c->m_items[static_cast<size_t>(m_i)]->givenKey(); }
         bool operator==(const basic_iterator& o) const { return atEnd() == o.atEnd() && (atEnd() || m_i == o.m_i); }
 
     private:
@@ -224,12 +362,187 @@ public:
     const_iterator end() const { return const_iterator(); }
 
 private:
+    // Adds an item under a key whose compared form is `compared`; `setKey` stores the key in the new
+    // entry. One probe both refuses a duplicate and finds the slot for the new key.
+    template <class SetKey>
+    T& addKeyed(qsizetype at, T&& item, QStringView compared, SetKey setKey)
+    {
+        const size_t hash = collectionKeyHash(compared);
+        growTableFor(m_keyCount + 1);
+        const size_t slot = probe(compared, hash);
+        if (m_table[slot].entry)
+            raiseError(errDuplicateKey);
+        Entry* e = newEntry(std::move(item));
+        e->hash = hash;
+        setKey(*e);
+        place(at, e);
+        m_table[slot] = Slot{hash, e};
+        ++m_keyCount;
+        return e->value;
+    }
+
+    // Empties the collection; with `keepRoom` its blocks, key table and item list stay for reuse.
+    void release(bool keepRoom)
+    {
+        std::vector<Entry*> items;
+        std::vector<Block> blocks;
+        std::vector<Slot> table;
+        items.swap(m_items);
+        blocks.swap(m_blocks);
+        table.swap(m_table);
+        const bool keyed = m_keyCount != 0;
+        m_keyCount = 0;
+        m_capacity = 0;
+        m_nextBlock = 0;
+        m_blockNext = m_blockEnd = nullptr;
+        m_free = nullptr;
+        for (Entry* e : items)
+            e->~Entry();
+        // The room goes back only when destroying the items added nothing to the collection.
+        if (!keepRoom || !m_items.empty() || !m_blocks.empty() || !m_table.empty())
+            return;
+        if (keyed)
+            std::fill(table.begin(), table.end(), Slot{0, nullptr});
+        items.clear();
+        m_items.swap(items);
+        m_table.swap(table);
+        m_blocks.swap(blocks);
+        for (const Block& b : m_blocks)
+            m_capacity += b.size;
+    }
+
+    // ---- entries ----
+    //
+    // Entries are carved from the blocks in order; removed ones form a free list that is used first.
+    // Room that is neither in use nor free lies in the current block after m_blockNext and in the
+    // blocks from m_nextBlock on.
+
+    // A new block of room for `n` entries at the end of the list.
+    void addBlock(size_t n)
+    {
+        m_blocks.push_back(Block{std::unique_ptr<Storage[]>(new Storage[n]), n}); // raw room
+        m_capacity += n;
+    }
+
+    void pushFree(void* room) { m_free = ::new (room) FreeLink{m_free}; }
+
+    // Constructs an entry in a free place, or in the next unused room, growing by a block when there
+    // is none.
+    Entry* newEntry(T&& item)
+    {
+        void* room;
+        if (m_free) {
+            room = m_free;
+            m_free = m_free->next;
+        } else {
+            if (m_blockNext == m_blockEnd) {
+                if (m_nextBlock == m_blocks.size())
+                    addBlock(std::clamp<size_t>(m_items.size(), 16, kMaxBlock));
+                Block& b = m_blocks[m_nextBlock++];
+                m_blockNext = b.room.get();
+                m_blockEnd = m_blockNext + b.size;
+            }
+            room = m_blockNext++;
+        }
+        try {
+            return ::new (room) Entry(std::move(item));
+        } catch (...) {
+            pushFree(room);
+            throw;
+        }
+    }
+
+    void freeEntry(Entry* e)
+    {
+        e->~Entry();
+        pushFree(e);
+    }
+
+    // Puts a new entry at 0-based place `at`; when that fails the entry is given back and nothing is
+    // stored.
+    Entry* place(qsizetype at, Entry* e)
+    {
+        try {
+            if (at == static_cast<qsizetype>(m_items.size()))
+                m_items.push_back(e);
+            else
+                m_items.insert(m_items.begin() + at, e);
+        } catch (...) {
+            freeEntry(e);
+            throw;
+        }
+        return e;
+    }
+
+    // ---- key table (linear probing, at most half full) ----
+
+    size_t mask() const { return m_table.size() - 1; }
+
+    // The slot that holds `compared`, or the empty slot where it would go. The table must not be empty.
+    size_t probe(QStringView compared, size_t hash) const
+    {
+        size_t i = hash & mask();
+        for (;;) {
+            const Slot& s = m_table[i];
+            if (!s.entry || (s.hash == hash && s.entry->compared() == compared))
+                return i;
+            i = (i + 1) & mask();
+        }
+    }
+
+    // Makes the table big enough for `keys` keys.
+    void growTableFor(size_t keys)
+    {
+        if (keys * 2 <= m_table.size())
+            return;
+        size_t size = std::max(kMinTable, m_table.size());
+        while (size < keys * 2)
+            size *= 2;
+        std::vector<Slot> table(size, Slot{0, nullptr});
+        const size_t m = size - 1;
+        for (const Slot& s : m_table) {
+            if (!s.entry)
+                continue;
+            size_t i = s.hash & m;
+            while (table[i].entry)
+                i = (i + 1) & m;
+            table[i] = s;
+        }
+        m_table.swap(table);
+    }
+
+    // Takes a keyed entry out of the table, moving the slots after it back so that no probe sequence
+    // is broken.
+    void unlinkKey(const Entry* e)
+    {
+        const size_t m = mask();
+        size_t hole = e->hash & m;
+        while (m_table[hole].entry != e)
+            hole = (hole + 1) & m;
+        for (size_t j = (hole + 1) & m; m_table[j].entry; j = (j + 1) & m) {
+            const size_t home = m_table[j].hash & m;
+            // The slot at j may fill the hole unless its home lies cyclically in (hole, j].
+            const bool homeBetween = hole <= j ? (home > hole && home <= j) : (home > hole || home <= j);
+            if (!homeBetween) {
+                m_table[hole] = m_table[j];
+                hole = j;
+            }
+        }
+        m_table[hole] = Slot{0, nullptr};
+        --m_keyCount;
+    }
+
     Entry* lookup(const QString& key) const
     {
-        if (key.isEmpty())
+        if (key.isEmpty() || m_keyCount == 0)
             return nullptr;
-        return m_byKey.value(collectionKeyFold(key), nullptr);
+        if (collectionKeyIsFolded(key))
+            return m_table[probe(key, collectionKeyHash(key))].entry;
+        const QString folded = key.toCaseFolded();
+        return m_table[probe(folded, collectionKeyHash(folded))].entry;
     }
+
+    // ---- positions ----
 
     // The item named by `which` in O(1), or the runtime's error.
     Entry* entryOf(const Position& which) const
@@ -237,7 +550,7 @@ private:
         if (which.isIndex()) {
             if (which.index() < 1 || which.index() > static_cast<int64_t>(m_items.size()))
                 raiseError(errSubscript);
-            return m_items[static_cast<size_t>(which.index() - 1)].get();
+            return m_items[static_cast<size_t>(which.index() - 1)];
         }
         if (!which.isKey())
             raiseError(errInvalidCall);
@@ -262,13 +575,33 @@ private:
         if (which.isIndex())
             return static_cast<qsizetype>(which.index() - 1);
         for (qsizetype i = 0, n = static_cast<qsizetype>(m_items.size()); i < n; ++i)
-            if (m_items[i].get() == e)
+            if (m_items[static_cast<size_t>(i)] == e)
                 return i;
-        raiseError(errInternal); // the hash and the list disagree: cannot happen
+        raiseError(errInternal); // the table and the list disagree: cannot happen
     }
 
-    std::vector<std::unique_ptr<Entry>> m_items;
-    QHash<QString, Entry*> m_byKey;
+    void swapWith(Collection& o) noexcept
+    {
+        m_items.swap(o.m_items);
+        m_blocks.swap(o.m_blocks);
+        m_table.swap(o.m_table);
+        std::swap(m_keyCount, o.m_keyCount);
+        std::swap(m_capacity, o.m_capacity);
+        std::swap(m_nextBlock, o.m_nextBlock);
+        std::swap(m_blockNext, o.m_blockNext);
+        std::swap(m_blockEnd, o.m_blockEnd);
+        std::swap(m_free, o.m_free);
+    }
+
+    std::vector<Entry*> m_items;                    // item order
+    std::vector<Block> m_blocks;                    // the room the entries live in
+    size_t m_capacity = 0;                          // entries that the blocks hold in all
+    size_t m_nextBlock = 0;                         // the first block not yet taken into use
+    Storage* m_blockNext = nullptr;                 // unused room of the current block
+    Storage* m_blockEnd = nullptr;
+    FreeLink* m_free = nullptr;                     // room of removed entries, used again first
+    std::vector<Slot> m_table;                      // key table, a power of two in size, or empty
+    size_t m_keyCount = 0;
 };
 
 } // namespace platform::runtime

@@ -9,6 +9,10 @@
 #include <QString>
 #include <cstdint>
 
+namespace platform::forms {
+class Form;
+}
+
 namespace PreviewOptions {
 
 // Preview window.
@@ -36,5 +40,20 @@ inline bool bShowPage = true;
 inline platform::runtime::OleDate dReportDate;   // set to the day by InitProperties or ReadProperties
 inline bool bReportLines = false;
 inline int16_t nSpaceBetweenColumns = 1;
+
+// The window steps of the button and toolbar options: they bring the preview window's controls in
+// line with the current flags, reaching each control by its name on the window given (a name the
+// window does not carry is left alone). The window applies the same flags again whenever it is
+// loaded or activated, so what is in force when a preview is shown decides what the user sees.
+//
+// The print button `cmdPrint` shows when bShowHidePrintButton is set; a failing step is skipped.
+void ApplyPrintButton(platform::forms::Form& window);
+// The find button `cmdFind`, by bShowHideFindButton; a failing step is skipped.
+void ApplyFindButton(platform::forms::Form& window);
+// The zoom buttons `cmdZoom` and `cmdUnZoom`, by bShowHideZoomButton; a failing step is skipped.
+void ApplyZoomButtons(platform::forms::Form& window);
+// The top toolbar `TopToolbar` shows when bShowToolbar is set, the bottom button panel `Toolbar`
+// when it is not. A failure returns to the caller.
+void ApplyToolbarChoice(platform::forms::Form& window);
 
 } // namespace PreviewOptions

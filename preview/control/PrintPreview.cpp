@@ -43,13 +43,14 @@ PrintPreview::PrintPreview()
     registerHandlers();
     PreviewOptions::bUseGradientTitleBar = true;
     Preview_Module::LoadInterfaceTexts();
-    // The predefined styles are added here once the style list exists.
+    Preview_Module::CreateDefaultStyles();
     vPreview().Constructor();
 }
 
 PrintPreview::~PrintPreview()
 {
-    // The style list is dropped here once it exists.
+    // Every style goes, the host's included, even while other instances live on.
+    Preview_Module::DropStyles();
     skipOnError([] { vPreview().Destructor(); });
 }
 
@@ -372,6 +373,64 @@ void PrintPreview::About()
     vPreview().About();
 }
 
+void PrintPreview::LoadTextFile(const QString& sInputFile)
+{
+    if (DocumentGuardHolds())
+        return;
+    PreviewGlobals::sCharNewPage.clear();
+    vPreview().LoadTextFile(sInputFile);
+}
+
+void PrintPreview::LoadTextFileCharNewPage(const QString& sInputFile, const QString& sCharNewPage)
+{
+    if (DocumentGuardHolds())
+        return;
+    PreviewGlobals::sCharNewPage = sCharNewPage;
+    vPreview().LoadTextFile(sInputFile);
+}
+
+void PrintPreview::DrawCheckBox(int16_t nX, int16_t nY, int16_t nWidth, int16_t nHeight, bool bValue, bool b3D)
+{
+    if (DocumentGuardHolds())
+        return;
+    vPreview().DrawCheckBox(nX, nY, nWidth, nHeight, bValue, b3D);
+}
+
+void PrintPreview::DrawRadio(int16_t nX, int16_t nY, double dWidth, bool bValue)
+{
+    if (DocumentGuardHolds())
+        return;
+    vPreview().DrawRadio(nX, nY, dWidth, bValue);
+}
+
+void PrintPreview::DrawPageBorder()
+{
+    if (DocumentGuardHolds())
+        return;
+    vPreview().DrawPageBorder();
+}
+
+void PrintPreview::DrawPicture(const QString& sPicture, int16_t nX, int16_t nY)
+{
+    if (DocumentGuardHolds())
+        return;
+    vPreview().DrawPicture(sPicture, nX, nY);
+}
+
+void PrintPreview::PreviewBMP(const QString& szBMPFile)
+{
+    if (DocumentGuardHolds())
+        return;
+    vPreview().DrawPicture(szBMPFile, 0, 0);
+}
+
+void PrintPreview::PrintPageNumber(int32_t vAlignVert, int32_t vAlignHoriz)
+{
+    if (DocumentGuardHolds())
+        return;
+    vPreview().PrintPageNumber(vAlignVert, vAlignHoriz);
+}
+
 // ---- settings of this instance ----------------------------------------------------------------------
 
 void PrintPreview::setDrawStyle(int32_t value)
@@ -565,12 +624,7 @@ void PrintPreview::setCaption(const QString& value)
     storeOption(false, PreviewOptions::sPreviewCaption, value, "Caption");
 }
 
-int16_t PrintPreview::PrintCopies() const { return PreviewOptions::nPrintCopies; }
-bool PrintPreview::ShowHidePrintButton() const { return PreviewOptions::bShowHidePrintButton; }
-bool PrintPreview::ShowHideFindButton() const { return PreviewOptions::bShowHideFindButton; }
-bool PrintPreview::ShowHideZoomButton() const { return PreviewOptions::bShowHideZoomButton; }
-bool PrintPreview::ShowToolbar() const { return PreviewOptions::bShowToolbar; }
-bool PrintPreview::ShowCustomButton() const { return PreviewOptions::bShowCustomButton; }
+// The copies, the printer's names and the preview window's buttons: PrintPreview_Options.cpp.
 
 int16_t PrintPreview::Zoom() const
 {

@@ -85,6 +85,17 @@ public:
     void LoadStructuredAppend(const QString& sInputFile, int16_t& nPage);
     void KillDoc();
     void About();
+    // The text-file loader: LoadTextFile breaks pages by height, LoadTextFileCharNewPage at lines that
+    // begin with the marker (document guard).
+    void LoadTextFile(const QString& sInputFile);
+    void LoadTextFileCharNewPage(const QString& sInputFile, const QString& sCharNewPage);
+    // Composite figures, pictures and page numbers (document guard). PreviewBMP is DrawPicture at 0, 0.
+    void DrawCheckBox(int16_t nX, int16_t nY, int16_t nWidth, int16_t nHeight, bool bValue = false, bool b3D = true);
+    void DrawRadio(int16_t nX, int16_t nY, double dWidth, bool bValue = false);
+    void DrawPageBorder();
+    void DrawPicture(const QString& sPicture, int16_t nX, int16_t nY);
+    void PreviewBMP(const QString& szBMPFile);
+    void PrintPageNumber(int32_t vAlignVert, int32_t vAlignHoriz);
 
     // ---- settings of this instance ----------------------------------------------------------------
     int32_t DrawStyle() const { return m_DrawStyle; }
@@ -113,6 +124,8 @@ public:
     bool ShowColumNameUnderLine() const { return m_ShowColumNameUnderLine; }
     void setShowColumNameUnderLine(bool value); // property guard
     int16_t PrintQuality() const { return m_PrintQuality; }
+    // Stored, notified, then put on the printer; failing steps are skipped (PrintPreview_Options.cpp).
+    void setPrintQuality(int32_t value);
     int16_t ColorMode() const { return m_ColorMode; }
     void setColorMode(int32_t value);           // applied to the printer by EndDocument
     // The font: reading it puts the persisted font back on the pen; setting it (property guard)
@@ -157,12 +170,26 @@ public:
     void setToolbarIE4(bool value);
     bool AllowDialogPrinter() const;
     void setAllowDialogPrinter(bool value);
+    // ---- printer and preview-window buttons (PrintPreview_Options.cpp) -----------------------------
+    // Stored, notified, then the printer's copies; failing steps are skipped.
     int16_t PrintCopies() const;
+    void setPrintCopies(int16_t value);
+    // The current printer's device, driver and port; the empty text when the printer cannot tell.
+    QString DeviceName() const;
+    QString DriverName() const;
+    QString Port() const;
+    // Property guard; stored and notified, then put on the preview window (failures skipped).
     bool ShowHidePrintButton() const;
+    void setShowHidePrintButton(bool value);
     bool ShowHideFindButton() const;
+    void setShowHideFindButton(bool value);
     bool ShowHideZoomButton() const;
+    void setShowHideZoomButton(bool value);
+    // Property guard; stored and notified, then put on the preview window (a failure returns).
     bool ShowToolbar() const;
+    void setShowToolbar(bool value);
     bool ShowCustomButton() const;
+    void setShowCustomButton(bool value);
     // The initial zoom of the preview window: -1 until set; a let is held to 10..200.
     int16_t Zoom() const;
     void setZoom(int16_t value);
@@ -170,6 +197,40 @@ public:
     // error 382 in design mode and 393 at run time.
     int32_t TotalPages() const;
     void setTotalPages(int32_t value);
+
+    // ---- named styles (PrintPreview_Styles.cpp) ----------------------------------------------------
+    // Document guard. Adds the style, or overwrites every field of the style of that name (in any
+    // case), which keeps its place in the list and takes the new spelling.
+    void AddStyle(const QString& sStyleName, const QString& sFontName, float dFontSize, bool bFontBold = false,
+                  bool bFontUnderline = false, bool bFontItalic = false, int32_t nForeColor = 0,
+                  int32_t nBackColor = 0xFFFFFF);
+    // Document guard. Puts the style's font, colour and background on the pen through the control's
+    // own lets (strikethrough is left alone); an unknown name changes nothing, and a failing let ends
+    // the call quietly with the lets before it done.
+    void ApplyStyle(const QString& sStyleName);
+    // "Style: Normal,Font: Times New Roman,Size: 10,...", or "Non existing style : " and the name.
+    QString GetStyle(const QString& sStyleName) const;
+    // The names of all styles in list order, joined by " / "; empty when there are none.
+    QString GetAllStyles() const;
+
+    // ---- interface language and texts (PrintPreview_Languages.cpp) ---------------------------------
+    // The language of the library's windows from the next time they translate their texts.
+    void SetLanguageEnglish();
+    void SetLanguageFrench();
+    void SetLanguageSpanish();
+    void SetLanguageGerman();
+    void SetLanguageDutch();
+    void SetLanguageItalian();
+    void SetLanguageDanish();
+    void SetLanguagePortuguese();
+    void SetLanguageHungarian();
+    void SetLanguageTurkish();
+    // The replacement text of string number nTextID (the English entries' numbers, whatever the
+    // language); the empty text when there is none.
+    QString GetInterfaceText(int32_t nTextID) const;
+    // Replaces the text of string number nTextID; a number above 72 or without an entry changes
+    // nothing.
+    void SetInterfaceText(int32_t nTextID, const QString& sTextID);
 
     // "v3.5.16": the library's version.
     QString Version() const;

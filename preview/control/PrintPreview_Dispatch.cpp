@@ -3,11 +3,8 @@
 // declares.
 //
 // Members of the table that have no handler here answer error 445 (Object doesn't support this
-// action): the style, language and interface-text members, the report members, the engine commands
-// that the document engine does not offer yet (text files, check boxes, radio buttons, page borders,
-// pictures, page numbers), the printer's device, driver and port, and the lets of the copies, the
-// print quality and the preview window's buttons and toolbar. Those under a guard still meet it first,
-// so a shown preview keeps ignoring them silently.
+// action): the report members. Those under a guard still meet it first, so a shown preview keeps
+// ignoring them silently.
 #include "platform/runtime/Errors.h"
 #include "preview/control/PreviewOptions.h"
 #include "preview/control/PrintPreview.h"
@@ -115,6 +112,38 @@ void PrintPreview::registerHandlers()
         About();
         return nothingReturned();
     });
+    d.onMethod(idLoadTextFile, [this](Args& a) {
+        LoadTextFile(a.bstr(0));
+        return nothingReturned();
+    });
+    d.onMethod(idLoadTextFileCharNewPage, [this](Args& a) {
+        LoadTextFileCharNewPage(a.bstr(0), a.bstr(1));
+        return nothingReturned();
+    });
+    d.onMethod(idDrawCheckBox, [this](Args& a) {
+        DrawCheckBox(a.i2(0), a.i2(1), a.i2(2), a.i2(3), a.boolean(4), a.boolean(5));
+        return nothingReturned();
+    });
+    d.onMethod(idDrawRadio, [this](Args& a) {
+        DrawRadio(a.i2(0), a.i2(1), a.r8(2), a.boolean(3));
+        return nothingReturned();
+    });
+    d.onMethod(idDrawPageBorder, [this](Args&) {
+        DrawPageBorder();
+        return nothingReturned();
+    });
+    d.onMethod(idDrawPicture, [this](Args& a) {
+        DrawPicture(a.bstr(0), a.i2(1), a.i2(2));
+        return nothingReturned();
+    });
+    d.onMethod(idPreviewBMP, [this](Args& a) {
+        PreviewBMP(a.bstr(0));
+        return nothingReturned();
+    });
+    d.onMethod(idPrintPageNumber, [this](Args& a) {
+        PrintPageNumber(a.i4(0), a.i4(1));
+        return nothingReturned();
+    });
 
     // ---- settings of this instance ----
     PREVIEW_PROPERTY(DrawStyle, toLong);
@@ -130,7 +159,7 @@ void PrintPreview::registerHandlers()
     PREVIEW_PROPERTY(ShowBoxHeader, toBoolean);
     PREVIEW_PROPERTY(ShowColumNameUnderLine, toBoolean);
     PREVIEW_PROPERTY(ColorMode, toLong);
-    PREVIEW_READONLY(PrintQuality);
+    PREVIEW_PROPERTY(PrintQuality, toLong);
     d.onGet(idFont, [this](Args&) { return Variant(Font()); });
     d.onSet(idFont, [this](Args& a) {
         const ComPtr<IUnknown> object = a.value().toObject();
@@ -162,12 +191,15 @@ void PrintPreview::registerHandlers()
     PREVIEW_PROPERTY(AllowDialogPrinter, toBoolean);
     PREVIEW_PROPERTY(Zoom, toInteger);
     PREVIEW_PROPERTY(TotalPages, toLong);
-    PREVIEW_READONLY(PrintCopies);
-    PREVIEW_READONLY(ShowHidePrintButton);
-    PREVIEW_READONLY(ShowHideFindButton);
-    PREVIEW_READONLY(ShowHideZoomButton);
-    PREVIEW_READONLY(ShowToolbar);
-    PREVIEW_READONLY(ShowCustomButton);
+    PREVIEW_PROPERTY(PrintCopies, toInteger);
+    PREVIEW_READONLY(DeviceName);
+    PREVIEW_READONLY(DriverName);
+    PREVIEW_READONLY(Port);
+    PREVIEW_PROPERTY(ShowHidePrintButton, toBoolean);
+    PREVIEW_PROPERTY(ShowHideFindButton, toBoolean);
+    PREVIEW_PROPERTY(ShowHideZoomButton, toBoolean);
+    PREVIEW_PROPERTY(ShowToolbar, toBoolean);
+    PREVIEW_PROPERTY(ShowCustomButton, toBoolean);
 
     d.onMethod(idVersion, [this](Args&) { return Variant(Version()); });
     d.onMethod(idGenerateCustomButton, [this](Args&) {
@@ -175,16 +207,46 @@ void PrintPreview::registerHandlers()
         return nothingReturned();
     });
 
+    // ---- named styles ----
+    d.onMethod(idAddStyle, [this](Args& a) {
+        AddStyle(a.bstr(0), a.bstr(1), a.r4(2), a.boolean(3), a.boolean(4), a.boolean(5), a.i4(6), a.i4(7));
+        return nothingReturned();
+    });
+    d.onMethod(idApplyStyle, [this](Args& a) {
+        ApplyStyle(a.bstr(0));
+        return nothingReturned();
+    });
+    d.onMethod(idGetStyle, [this](Args& a) { return Variant(GetStyle(a.bstr(0))); });
+    d.onMethod(idGetAllStyles, [this](Args&) { return Variant(GetAllStyles()); });
+
+    // ---- interface language and texts ----
+#define PREVIEW_LANGUAGE(Name)                                                                             \
+    d.onMethod(id##Name, [this](Args&) {                                                                   \
+        Name();                                                                                            \
+        return nothingReturned();                                                                          \
+    })
+    PREVIEW_LANGUAGE(SetLanguageEnglish);
+    PREVIEW_LANGUAGE(SetLanguageFrench);
+    PREVIEW_LANGUAGE(SetLanguageSpanish);
+    PREVIEW_LANGUAGE(SetLanguageGerman);
+    PREVIEW_LANGUAGE(SetLanguageDutch);
+    PREVIEW_LANGUAGE(SetLanguageItalian);
+    PREVIEW_LANGUAGE(SetLanguageDanish);
+    PREVIEW_LANGUAGE(SetLanguagePortuguese);
+    PREVIEW_LANGUAGE(SetLanguageHungarian);
+    PREVIEW_LANGUAGE(SetLanguageTurkish);
+#undef PREVIEW_LANGUAGE
+    d.onMethod(idGetInterfaceText, [this](Args& a) { return Variant(GetInterfaceText(a.i4(0))); });
+    d.onMethod(idSetInterfaceText, [this](Args& a) {
+        SetInterfaceText(a.i4(0), a.bstr(1));
+        return nothingReturned();
+    });
+
     // ---- not offered yet, behind their guards ----
-    for (DISPID id : {idLoadTextFile, idLoadTextFileCharNewPage, idPreviewBMP, idDrawCheckBox, idDrawRadio,
-                      idDrawPageBorder, idDrawPicture, idPrintPageNumber, idAddStyle, idApplyStyle,
-                      idReport_AddColumns, idReport_AddData, idReport_PreviewReport, idReport_AddSort,
+    for (DISPID id : {idReport_AddColumns, idReport_AddData, idReport_PreviewReport, idReport_AddSort,
                       idReport_OrderSort, idReport_AddCalculation, idReport_Query, idGridPreview, idDBGridPreview,
                       idMSFlexGridPreview})
         PREVIEW_NOT_YET(id, vbMethod, DocumentGuardHolds);
-    for (DISPID id : {idShowHidePrintButton, idShowHideFindButton, idShowHideZoomButton, idShowToolbar,
-                      idShowCustomButton})
-        PREVIEW_NOT_YET(id, vbLet, PropertyGuardHolds);
 
 #undef PREVIEW_NOT_YET
 #undef PREVIEW_READONLY

@@ -2,8 +2,10 @@
 // The small routines that the library's windows, document engine and report generator share: key
 // filters, text padding and replacement, a centimetre conversion, the OEM-to-ANSI conversion,
 // opening a file or address with the desktop, window stacking and redraw locking, a picture painted
-// on the printer, the preview window's cursor reset, and the replacement list of the interface texts.
+// on the printer, the preview window's cursor reset, the replacement list of the interface texts and
+// the list of named styles.
 #include "platform/runtime/Collection.h"
+#include "preview/engine/clsStyles.h"
 
 #include <QString>
 #include <QStringList>
@@ -28,6 +30,17 @@ platform::runtime::Collection<QString>& colInterfaceTexts();
 // Fills colInterfaceTexts from the string table for the current language, trimmed; does nothing when
 // the list already holds any item. Numbers without an entry are left out.
 void LoadInterfaceTexts();
+
+// ---- named styles (Preview_Module_Styles.cpp) -----------------------------------------------------
+
+// The named styles of the process, keyed by the style name in upper case, in the order in which they
+// were first added. Created empty on first use.
+platform::runtime::Collection<clsStyles>& colStyles();
+// Drops every style, the host's and the predefined ones alike (a control's Terminate).
+void DropStyles();
+// Adds the six predefined styles "Normal" and "Heading1" to "Heading5"; a name already in the list
+// keeps the values it has.
+void CreateDefaultStyles();
 
 // ---- key filters ----------------------------------------------------------------------------------
 

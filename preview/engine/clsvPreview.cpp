@@ -5,6 +5,7 @@
 #include "platform/printing/Printer.h"
 #include "platform/runtime/Conversions.h"
 #include "platform/runtime/Errors.h"
+#include "preview/window/frmAbout.h"
 
 using namespace platform::runtime;
 using namespace PreviewGlobals;
@@ -97,7 +98,7 @@ void clsvPreview::Destructor()
 
 void clsvPreview::About()
 {
-    // The about box is shown here once the library's dialogs exist.
+    skipOnError([] { frmAbout::instance().Show(platform::forms::vbModal); });
 }
 
 // ---- printable size and margins ------------------------------------------------------------------

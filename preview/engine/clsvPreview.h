@@ -12,6 +12,7 @@
 
 #include <QString>
 #include <cstdint>
+#include <vector>
 
 // Output modes of EndDocument: the public OutputType values and the library's internal modes.
 enum OutputType : int16_t {
@@ -117,10 +118,29 @@ public:
     void Constructor();
     void Destructor();
 
+    // Printing for the print-setup dialog: one page (0-based index) as one print job, and the pages
+    // that a range text lists ("1,3,5-7"), each page as its own job in the order listed. The whole
+    // document as one job is EndDocument in PREVIEW_PRINTER_KEEP.
+    void PrintPage(int16_t page);
+    void PrintPageRange(const QString& szRange);
+
     int16_t PaperBin();
     void setPaperBin(int16_t value);
     int16_t PaperSize();
     void setPaperSize(int16_t value);
+
+    // Ready-made figures: a check box (shadow, face, frame, cross), a radio button (ring and dot), a
+    // box around the printable area, a picture drawn at its own size, and the page number.
+    void DrawCheckBox(int16_t nX, int16_t nY, int16_t nWidth, int16_t nHeight, bool bValue = false, bool b3D = false);
+    void DrawRadio(int16_t nX, int16_t nY, double dWidth, bool bValue = false);
+    void DrawPageBorder();
+    void DrawPicture(const QString& sPicture, int16_t nX, int16_t nY);
+    // vAlignVert: 0 top, else bottom; vAlignHoriz: 0 left, 1 right, else centred.
+    void PrintPageNumber(int32_t vAlignVert, int32_t vAlignHoriz);
+
+    // Replaces the document with the lines of an OEM text file, one text record per line; pages break
+    // at the page-break marker sCharNewPage, or by height when it is empty.
+    void LoadTextFile(const QString& sInputFile);
 
     // The cached printable size, as the page canvas, alignment and word wrap read it.
     int32_t nPrintableWidth = 0;
@@ -134,17 +154,33 @@ private:
     void ResetPen(bool bDrawWidth);
     void MeasureMargins();
     void StoreFigure(const StructuredRecord& snapshot);
+    // StoreFigure without the sort key: pictures and page numbers keep the pen's (empty) one.
+    void StoreUnsortedRecord(const StructuredRecord& snapshot);
     // Draws one record on the preview canvas.
     void Screen_Line(const clsPreviewLine& line);
 
     // Outputs of EndDocument.
     void Printer_Collection(bool bKeep, bool bEndJob);
+    // Printing: the progress window, one record replayed on the printer (turning the page when the
+    // record belongs to another page), and the printer set up for a record's page (position 1-based).
+    class ProgressWindow;
+    void Printer_Line(const clsPreviewLine& line, int16_t& nCurrentPage, int16_t& nLastBin,
+                      ProgressWindow* progress);
+    void Printer_StartPage(int32_t nPosition);
     class StructuredWriter;
     void SaveStructured(bool bKeep);
     void PutStructuredRecord(StructuredWriter& writer, const clsPreviewLine& line);
+    // The text and HTML exports: the text grid and the HTML file being written, one record each.
+    class TextFileGrid;
+    class HtmlFileWriter;
     void SaveTextFile(bool bKeep);
+    void PutTextFileLine(const clsPreviewLine& line, TextFileGrid& grid);
     void SaveHtmlFile(bool bKeep);
+    void PutHtmlFileLine(HtmlFileWriter& file, const clsPreviewLine& line);
     void SaveBitmapFiles(bool bKeep);
+    // The document's records in ascending sort-key order, as a separate list; the document keeps
+    // its order and keys.
+    std::vector<clsPreviewLinePtr> SortCollection();
     void ShowPrintDialog();
 
     bool TextOverflows(const QString& sText);

@@ -3,26 +3,6 @@
 // claims an output that did not happen. Each routine moves to its own file with its output.
 #include "preview/engine/clsvPreview.h"
 
-// Printing the whole document as one job.
-void clsvPreview::Printer_Collection(bool bKeep, bool bEndJob)
-{
-}
-
-// The text export.
-void clsvPreview::SaveTextFile(bool bKeep)
-{
-}
-
-// The HTML export.
-void clsvPreview::SaveHtmlFile(bool bKeep)
-{
-}
-
-// One bitmap file per page.
-void clsvPreview::SaveBitmapFiles(bool bKeep)
-{
-}
-
 // The preview window's print command, which opens the print-setup dialog.
 void clsvPreview::ShowPrintDialog()
 {

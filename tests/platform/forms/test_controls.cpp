@@ -141,6 +141,13 @@ TEST_F(ControlsTest, ComboAndListItemsIndexAndClick)
     static_cast<QListWidget*>(internal::widget(f.lstFiles))->setCurrentRow(1);
     EXPECT_EQ(f.lstFiles.ListIndex(), 1);
     EXPECT_EQ(f.lstFiles.Text(), "b.str");
+
+    // One double-click on an item is one DblClick event.
+    int doubleClicks = 0;
+    f.lstFiles.DblClick = [&] { ++doubleClicks; };
+    auto* list = static_cast<QListWidget*>(internal::widget(f.lstFiles));
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(0)).center());
+    EXPECT_EQ(doubleClicks, 1);
 }
 
 TEST_F(ControlsTest, ScrollBarRangeAndChange)

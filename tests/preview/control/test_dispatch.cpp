@@ -1,10 +1,12 @@
 // Late binding of the control: every dispatch identifier of the table reaches its member, names map
 // back to their identifiers, and the members that are not offered yet answer error 445.
 #include "platform/com/StdFont.h"
+#include "platform/forms/Testing.h"
 #include "platform/printing/Printer.h"
 #include "platform/runtime/OleDate.h"
 #include "preview/engine/PreviewGlobals.h"
 #include "preview/engine/clsvPreview.h"
+#include "preview/window/frmAbout.h"
 #include "tests/preview/control/ControlTestSupport.h"
 #include "tests/support/TestEnvironment.h"
 
@@ -20,23 +22,10 @@ namespace {
 
 // Members, or accessors of members, that answer 445 until their own parts are built.
 const QSet<QString> kNotYet = {
-    QStringLiteral("LoadTextFile"), QStringLiteral("LoadTextFileCharNewPage"), QStringLiteral("PreviewBMP"),
-    QStringLiteral("DrawCheckBox"), QStringLiteral("DrawRadio"), QStringLiteral("DrawPageBorder"),
-    QStringLiteral("DrawPicture"), QStringLiteral("PrintPageNumber"),
-    QStringLiteral("SetLanguageEnglish"), QStringLiteral("SetLanguageFrench"), QStringLiteral("SetLanguageSpanish"),
-    QStringLiteral("SetLanguageGerman"), QStringLiteral("SetLanguageDutch"), QStringLiteral("SetLanguageItalian"),
-    QStringLiteral("SetLanguageDanish"), QStringLiteral("SetLanguagePortuguese"),
-    QStringLiteral("SetLanguageHungarian"), QStringLiteral("SetLanguageTurkish"),
-    QStringLiteral("GetInterfaceText"), QStringLiteral("SetInterfaceText"),
-    QStringLiteral("AddStyle"), QStringLiteral("ApplyStyle"), QStringLiteral("GetStyle"), QStringLiteral("GetAllStyles"),
     QStringLiteral("Report_AddColumns"), QStringLiteral("Report_AddData"), QStringLiteral("Report_PreviewReport"),
     QStringLiteral("Report_AddSort"), QStringLiteral("Report_OrderSort"), QStringLiteral("Report_AddCalculation"),
     QStringLiteral("Report_Query"), QStringLiteral("GridPreview"), QStringLiteral("DBGridPreview"),
     QStringLiteral("MSFlexGridPreview"),
-    QStringLiteral("DeviceName.get"), QStringLiteral("DriverName.get"), QStringLiteral("Port.get"),
-    QStringLiteral("PrintCopies.let"), QStringLiteral("PrintQuality.let"),
-    QStringLiteral("ShowHidePrintButton.let"), QStringLiteral("ShowHideFindButton.let"),
-    QStringLiteral("ShowHideZoomButton.let"), QStringLiteral("ShowToolbar.let"), QStringLiteral("ShowCustomButton.let"),
 };
 
 // Lets whose get does not simply give back the value just set (the value is held, refused or
@@ -120,6 +109,8 @@ TEST_F(ControlDispatch, EveryIdentifierReachesItsMemberAndEveryNameMapsBack)
             return kNotYet.contains(name) || kNotYet.contains(name + accessor) ? 445 : 0;
         };
         if (m.isMethod()) {
+            if (m.id == Vellumark::idAbout)  // the modal about box: close it again
+                platform::forms::testing::onNextModal([] { frmAbout::instance().Unload(); });
             EXPECT_EQ(call(m.id, DISPATCH_METHOD, argumentsOf(m)), expected(QString())) << qPrintable(name);
             continue;
         }

@@ -264,9 +264,9 @@ TEST_F(Recording, EndDocumentPaperBinAndOrientation)
 TEST_F(Recording, OutputsNotBuiltYetProduceNothing)
 {
     const QString dir = testenv::makeTempSubdir("pending");
-    // Screen mode and the unknown modes show the preview window; their own tests cover them.
-    for (int16_t mode : {int16_t(0), int16_t(3), int16_t(4), int16_t(5), int16_t(6), int16_t(7),
-                         int16_t(9), int16_t(10), int16_t(13)}) {
+    // Screen mode and the unknown modes show the preview window, the printer modes print; their own
+    // tests cover them.
+    for (int16_t mode : {int16_t(5)}) {
         doc.setOutputFile(dir + QStringLiteral("/out%1").arg(mode));
         doc.setCurrentY(100);
         doc.Preview(Variant("kept"));

@@ -1,0 +1,369 @@
+// The text, HTML and bitmap exports of an ended document, and the sorted record list that the text and
+// HTML exports walk.
+//
+// Only text records reach the text and HTML files. Both place a record by a character cell measured
+// once, in the pen's font: the width of "J" and the height of "W". The text file lays the records out
+// on a grid of 132-character rows per page; the HTML file writes one FONT line per record. The bitmap
+// export draws every page on the preview canvas and saves it. Every step that fails is skipped quietly;
+// a file that cannot be created leaves no output.
+#include "preview/engine/clsvPreview.h"
+
+#include "platform/forms/Picture.h"
+#include "platform/forms/PictureBox.h"
+#include "platform/forms/Screen.h"
+#include "platform/runtime/CodePage.h"
+#include "platform/runtime/Conversions.h"
+#include "platform/runtime/Errors.h"
+#include "preview/control/PreviewLibrary.h"
+#include "preview/engine/CollectionSortRoutines_Module.h"
+#include "preview/engine/Preview_Module.h"
+#include "preview/window/frmPreview.h"
+
+#include <QByteArray>
+#include <QFile>
+#include <QHash>
+#include <list>
+
+using namespace platform::runtime;
+using namespace PreviewGlobals;
+namespace forms = platform::forms;
+
+namespace {
+
+// Characters of one row of the text grid.
+constexpr int32_t kGridWidth = 132;
+// The exported files are written in blocks of about this many bytes.
+constexpr qsizetype kWriteBlock = 64 * 1024;
+
+void setPointer(int16_t pointer)
+{
+    skipOnError([&] { forms::Screen::setMousePointer(pointer); });
+}
+
+bool isTextRecord(const clsPreviewLine& line)
+{
+    return TrimBlanks(line.sSystem).isEmpty();
+}
+
+// A position in whole cells, halves to the even cell. A cell that could not be measured places every
+// record in cell 0.
+int32_t cellOf(int16_t position, int32_t cell)
+{
+    if (cell == 0)
+        return 0;
+    return int32_t(Round(double(position) / double(cell)));
+}
+
+// An ANSI text file opened for output (created, or emptied when it exists), written line by line,
+// each line ending in CR LF. A file that cannot be opened takes no line; a failed write is dropped.
+class AnsiTextFile {
+public:
+    explicit AnsiTextFile(const QString& name)
+    {
+        if (name.isEmpty())
+            return;
+        m_file.setFileName(name);
+        m_open = m_file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    }
+    ~AnsiTextFile() { close(); }
+
+    bool isOpen() const { return m_open; }
+
+    void line(const QString& text)
+    {
+        if (!m_open)
+            return;
+        m_buffer += toAnsi(text);
+        m_buffer += "\r\n";
+        if (m_buffer.size() >= kWriteBlock)
+            flush();
+    }
+
+    void close()
+    {
+        if (!m_open)
+            return;
+        flush();
+        m_file.close();
+        m_open = false;
+    }
+
+private:
+    void flush()
+    {
+        m_file.write(m_buffer);
+        m_buffer.clear();
+    }
+
+    QFile m_file;
+    QByteArray m_buffer;
+    bool m_open = false;
+};
+
+// Appends a position as 10 zero-filled digits.
+void appendPosition(QString& key, uint32_t position)
+{
+    char16_t digits[10];
+    for (int i = 9; i >= 0; --i) {
+        digits[i] = char16_t(u'0' + position % 10);
+        position /= 10;
+    }
+    key.append(QStringView(digits, 10));
+}
+
+} // namespace
+
+// ---- the sorted record list ------------------------------------------------------------------------
+
+std::vector<clsPreviewLinePtr> clsvPreview::SortCollection()
+{
+    // The separate list holds the document's own record objects, each with the key it sorts on:
+    // - a record without a sort key (a page number, a picture) sorts by the key its page and height
+    //   give, so it takes its place on its page instead of coming before every page;
+    // - records that share a key keep their document order: each key ends in the record's position,
+    //   so a text recorded over another at the same height overwrites it in the text file as it does
+    //   on the page, and every export of one document comes out the same.
+    struct SortedRecord {
+        QString sKey;
+        clsPreviewLinePtr line;
+    };
+    setPointer(forms::vbHourglass);
+    Collection<SortedRecord> sorted;
+    std::vector<clsPreviewLinePtr> result;
+    skipOnError([&] {
+        PreviewLineCollection& lines = colPreviewLines();
+        sorted.reserve(lines.Count());
+        for (const clsPreviewLinePtr& line : lines) {
+            if (!line)
+                continue;
+            QString key = line->sKey.isEmpty() ? PreviewSortKey(line->nPage, line->nCurrentY) : line->sKey;
+            appendPosition(key, uint32_t(sorted.Count() + 1));
+            sorted.Add(SortedRecord{std::move(key), line});
+        }
+        // Every record of the document takes part, however many there are.
+        CollectionSortRoutines_Module::QuickSort(sorted, 1, sorted.Count(), true);
+        result.reserve(size_t(sorted.Count()));
+        for (const SortedRecord& entry : sorted)
+            result.push_back(entry.line);
+    });
+    setPointer(forms::vbDefault);
+    return result;
+}
+
+// ---- the text file ---------------------------------------------------------------------------------
+
+// The text grid: rows of exactly 132 characters, one per page and row number, in the order they were
+// created, except that a row that receives text moves behind all others.
+class clsvPreview::TextFileGrid {
+public:
+    struct Row {
+        int32_t nPage;
+        int32_t nRow;
+        QString sText;
+    };
+
+    TextFileGrid(int32_t cellWidth, int32_t cellHeight) : nCellWidth(cellWidth), nCellHeight(cellHeight) {}
+
+    const int32_t nCellWidth;
+    const int32_t nCellHeight;
+
+    // The rows 1 to nRow - 1 of a page that do not exist yet, each added blank at the end. Row 0 is
+    // made only by a text that falls on it.
+    void addRowsAbove(int32_t nPage, int32_t nRow)
+    {
+        int32_t& complete = m_completeUpTo[nPage];  // rows 1..complete of this page all exist
+        for (int32_t r = complete + 1; r < nRow; ++r)
+            if (!m_index.contains(key(nPage, r)))
+                add(nPage, r);
+        complete = std::max(complete, nRow - 1);
+    }
+
+    // The row, added blank at the end when it does not exist.
+    std::list<Row>::iterator rowOf(int32_t nPage, int32_t nRow)
+    {
+        const auto found = m_index.constFind(key(nPage, nRow));
+        return found != m_index.cend() ? *found : add(nPage, nRow);
+    }
+
+    void moveToEnd(std::list<Row>::iterator row) { m_rows.splice(m_rows.end(), m_rows, row); }
+
+    const std::list<Row>& rows() const { return m_rows; }
+
+private:
+    static quint64 key(int32_t nPage, int32_t nRow) { return (quint64(uint32_t(nPage)) << 32) | uint32_t(nRow); }
+
+    std::list<Row>::iterator add(int32_t nPage, int32_t nRow)
+    {
+        static const QString blank(kGridWidth, QLatin1Char(' '));
+        m_rows.push_back(Row{nPage, nRow, blank});
+        const auto row = std::prev(m_rows.end());
+        m_index.insert(key(nPage, nRow), row);
+        return row;
+    }
+
+    std::list<Row> m_rows;
+    QHash<quint64, std::list<Row>::iterator> m_index;
+    QHash<int32_t, int32_t> m_completeUpTo;
+};
+
+void clsvPreview::PutTextFileLine(const clsPreviewLine& line, TextFileGrid& grid)
+{
+    if (!isTextRecord(line))
+        return;
+    const QString text = RTrimBlanks(line.sText);
+    const int32_t column = cellOf(line.nCurrentX, grid.nCellWidth);
+    const int32_t row = cellOf(line.nCurrentY, grid.nCellHeight);
+    // A text that starts outside the grid (beyond its right edge, or left of it) is dropped.
+    if (column < 0 || column >= kGridWidth)
+        return;
+    grid.addRowsAbove(line.nPage, row);
+    const auto target = grid.rowOf(line.nPage, row);
+    const qsizetype n = std::min<qsizetype>(text.size(), kGridWidth - column);
+    target->sText.replace(column, n, text.constData(), n);
+    grid.moveToEnd(target);
+}
+
+void clsvPreview::SaveTextFile(bool bKeep)
+{
+    setPointer(forms::vbHourglass);
+    skipOnError([&] {
+        int32_t cellWidth = 0;
+        int32_t cellHeight = 0;
+        skipOnError([&] { cellWidth = TextWidthPreview(QStringLiteral("J")); });
+        skipOnError([&] { cellHeight = TextHeightPreview(QStringLiteral("W")); });
+        TextFileGrid grid(cellWidth, cellHeight);
+        for (const clsPreviewLinePtr& line : SortCollection())
+            skipOnError([&] { PutTextFileLine(*line, grid); });
+
+        AnsiTextFile file(sOutputFile);
+        for (const TextFileGrid::Row& row : grid.rows())
+            file.line(RTrimBlanks(row.sText));
+        file.close();
+    });
+    if (!bKeep)
+        skipOnError([&] { Destructor(); });
+    setPointer(forms::vbDefault);
+}
+
+// ---- the HTML file ---------------------------------------------------------------------------------
+
+// The HTML file being written and the cell width that places its records.
+class clsvPreview::HtmlFileWriter : public AnsiTextFile {
+public:
+    HtmlFileWriter(const QString& name, int32_t cellWidth) : AnsiTextFile(name), nCellWidth(cellWidth) {}
+    const int32_t nCellWidth;
+};
+
+namespace {
+
+// A colour 0x00BBGGRR as six hexadecimal digits red, green, blue: red gives FF0000.
+QString htmlColour(int32_t colour)
+{
+    const uint32_t c = uint32_t(colour);
+    return QStringLiteral("%1%2%3")
+        .arg(c & 0xFF, 2, 16, QLatin1Char('0'))
+        .arg((c >> 8) & 0xFF, 2, 16, QLatin1Char('0'))
+        .arg((c >> 16) & 0xFF, 2, 16, QLatin1Char('0'))
+        .toUpper();
+}
+
+} // namespace
+
+void clsvPreview::PutHtmlFileLine(HtmlFileWriter& file, const clsPreviewLine& line)
+{
+    if (!isTextRecord(line))
+        return;
+    // The indent stands for the record's column; its row is not used.
+    const int32_t column = cellOf(line.nCurrentX, file.nCellWidth);
+    file.line(Preview_Module::RepeatString(QStringLiteral("&nbsp;"), column));
+
+    QString html = QStringLiteral("<FONT Color = \"#") + htmlColour(line.nForeColor) + QStringLiteral("\" Face = \"")
+                   + line.sFontName + QStringLiteral("\" Point-Size = \"") + CStr(Variant(line.dFontSize))
+                   + QStringLiteral("\">");
+    if (line.bFontBold)
+        html += QStringLiteral("<b>");
+    if (line.bFontItalic)
+        html += QStringLiteral("<i>");
+    if (line.bFontUnderline)
+        html += QStringLiteral("<u>");
+    if (line.bFontStrikeThru)
+        html += QStringLiteral("<strike>");
+    html += line.sText;
+    if (line.bFontBold)
+        html += QStringLiteral("</b>");
+    if (line.bFontItalic)
+        html += QStringLiteral("</i>");
+    if (line.bFontUnderline)
+        html += QStringLiteral("</u>");
+    if (line.bFontStrikeThru)
+        html += QStringLiteral("</strike>");
+    html += QStringLiteral("</FONT><BR>");
+    file.line(html);
+}
+
+void clsvPreview::SaveHtmlFile(bool bKeep)
+{
+    setPointer(forms::vbHourglass);
+    skipOnError([&] {
+        int32_t cellWidth = 0;
+        skipOnError([&] { cellWidth = TextWidthPreview(QStringLiteral("J")); });
+        const std::vector<clsPreviewLinePtr> records = SortCollection();
+
+        HtmlFileWriter file(sOutputFile, cellWidth);
+        const AppObject& app = PreviewLibrary::App();
+        file.line(QStringLiteral("<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 3.2//EN\">"));
+        file.line(QStringLiteral("<HTML>"));
+        file.line(QStringLiteral("<HEAD>"));
+        file.line(QStringLiteral("   <META NAME=\"GENERATOR\" CONTENT=\"Print Preview %1.%2.%3\">")
+                      .arg(app.Major)
+                      .arg(app.Minor)
+                      .arg(app.Revision));
+        file.line(QStringLiteral("</HEAD>"));
+        file.line(QStringLiteral("<BODY>"));
+        file.line(QStringLiteral("<P>"));
+        for (const clsPreviewLinePtr& line : records)
+            skipOnError([&] { PutHtmlFileLine(file, *line); });
+        file.line(QStringLiteral("</P>"));
+        file.line(QStringLiteral("</BODY>"));
+        file.line(QStringLiteral("</HTML>"));
+        file.close();
+    });
+    if (!bKeep)
+        skipOnError([&] { Destructor(); });
+    setPointer(forms::vbDefault);
+}
+
+// ---- the bitmap files ------------------------------------------------------------------------------
+
+void clsvPreview::SaveBitmapFiles(bool bKeep)
+{
+    setPointer(forms::vbHourglass);
+    frmPreview& window = frmPreview::instance();
+    const int16_t lastPage = nLastPage;
+    int16_t shownPage = 0;
+    skipOnError([&] { shownPage = window.nCurrentPage; });
+
+    // "report.BMP" and "report" both give report0.bmp, report1.bmp, ...
+    QString base = sOutputFile;
+    if (base.right(4).compare(QLatin1String(".BMP"), Qt::CaseInsensitive) == 0)
+        base.chop(4);
+
+    // The renderer leaves the canvas untouched for a document without records; such a document is
+    // one blank sheet, not whatever page the canvas showed last.
+    if (colPreviewLines().Count() == 0) {
+        skipOnError([&] { window.pictPreview(0).Cls(); });
+        skipOnError([&] { window.pictPreview(0).setWidth(float(nPrintableWidth + nMarginWidth)); });
+        skipOnError([&] { window.pictPreview(0).setHeight(float(nPrintableHeight + nMarginHeight)); });
+    }
+    for (int32_t page = 0; page <= lastPage; ++page) {
+        skipOnError([&] { Screen_Collection(bKeep, int16_t(page), Variant(false)); });
+        skipOnError([&] {
+            forms::SavePicture(window.pictPreview(0).Image(), base + QString::number(page) + QStringLiteral(".bmp"));
+        });
+    }
+
+    // The canvas shows again the page the window showed.
+    skipOnError([&] { Screen_Collection(bKeep, shownPage, Variant(false)); });
+    skipOnError([&] { window.setMaxPages(lastPage); });
+    setPointer(forms::vbDefault);
+}

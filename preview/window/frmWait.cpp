@@ -1,0 +1,54 @@
+#include "preview/window/frmWait.h"
+
+#include "platform/runtime/Errors.h"
+#include "preview/engine/Traduct_Module.h"
+
+using platform::runtime::skipOnError;
+namespace forms = platform::forms;
+
+namespace {
+
+constexpr forms::OLE_COLOR kGrey = 0x00C0C0C0;
+constexpr forms::OLE_COLOR kDarkRed = 0x00000080;
+
+// Both lines: 12-point text, centred, in a single border.
+void styleLine(forms::Label& line)
+{
+    line.setFontSize(12);
+    line.setAlignment(2);
+    line.setBorderStyle(1);
+}
+
+} // namespace
+
+frmWait::frmWait() : Form(QStringLiteral("frmWait"))
+{
+    setCaption(QStringLiteral("Please Wait@34"));
+    setBackColor(kGrey);
+    setBorderStyle(forms::vbFixedDialog);
+    setControlBox(false);
+    setMinButton(false);
+    setMaxButton(false);
+    setShowInTaskbar(false);
+    setStartUpPosition(forms::vbStartUpOwner);
+    Move(0, 0, 3885, 1485);
+
+    styleLine(lbMessage);
+    lbMessage.setCaption(QStringLiteral("Please wait : Reading file"));
+    lbMessage.Move(90, 30, 3615, 495);
+
+    styleLine(lbPage);
+    lbPage.setForeColor(kDarkRed);
+    lbPage.Move(90, 555, 3615, 495);
+}
+
+void frmWait::Form_Load()
+{
+    AttachGradientTitleBar(objGradient, *this, forms::vbRed);
+    skipOnError([this] { Traduct_Module::TranslateForm(*this); });
+}
+
+void frmWait::Form_Unload(int16_t& /*Cancel*/)
+{
+    DetachGradientTitleBar(objGradient);
+}
