@@ -1,6 +1,7 @@
 #include "planner/frmMain.h"
 
 #include "planner/core/PlanDocument.h"
+#include "planner/core/modPrint.h"
 #include "platform/runtime/App.h"
 #include "platform/runtime/Errors.h"
 #include "platform/scripting/FileSystemObject.h"
@@ -14,6 +15,12 @@ using platform::runtime::skipOnError;
 
 namespace {
 const QString fileFilter = QStringLiteral("Fenwold Profile (*.fwp)|*.fwp|All files (*.*)|*.*");
+
+const QString noPreviewMessage = QStringLiteral(
+    "The detailed plan cannot be shown: the print preview component (Vellumark.PrintPreview) is not "
+    "installed or could not be started.\r\n\r\nEverything else in Kestrane Pro works as usual. Register "
+    "the preview library and try again.");
+const QString planFailedMessage = QStringLiteral("The detailed plan could not be shown.");
 
 // The window's design is given in twips; at run time it measures in pixels.
 float px(float twips) { return twips / Screen::TwipsPerPixelX(); }
@@ -91,6 +98,8 @@ frmMain::frmMain() : Form(QStringLiteral("frmMain"))
 
 void frmMain::Form_Load()
 {
+    // The controls of the window exist before its load code runs.
+    createPrintPreview1();
     skipOnError([&] {
         const QString logo = App().Path() + QStringLiteral("/logo.png");
         if (QFile::exists(logo))
@@ -121,6 +130,53 @@ void frmMain::Form_QueryUnload(int16_t& Cancel, int16_t)
     if (!FileChangeOK())
         Cancel = 1;
 }
+
+void frmMain::Form_Unload(int16_t&)
+{
+    // The control terminates with the window that carries it.
+    skipOnError([&] { m_PrintPreview1.reset(); });
+}
+
+bool frmMain::createPrintPreview1()
+{
+    if (m_PrintPreview1)
+        return true;
+    try {
+        m_PrintPreview1 = modPrint::createPrintPreview1();
+        m_printPreviewError.clear();
+        return true;
+    } catch (...) {
+        m_printPreviewError = platform::runtime::toRuntimeError(std::current_exception()).description();
+        return false;
+    }
+}
+
+platform::com::IDispatch& frmMain::PrintPreview1()
+{
+    if (!createPrintPreview1())
+        platform::runtime::raiseError(platform::runtime::errCantCreateObject, m_printPreviewError);
+    return *m_PrintPreview1->object();
+}
+
+void frmMain::GoShowPlan(int16_t profileNumber)
+{
+    // The library may have been registered since the window loaded: try again before giving up.
+    if (!createPrintPreview1()) {
+        MsgBox(noPreviewMessage, vbOKOnly | vbExclamation, planner::programTitle);
+        return;
+    }
+    try {
+        modPrint::printPlan(*this, m_plan.document(), m_pages.profilesDocument(), profileNumber);
+    } catch (const platform::runtime::RuntimeError& e) {
+        platform::runtime::Err().set(e);
+        QString text = planFailedMessage;
+        if (!e.description().isEmpty())
+            text += QStringLiteral("\r\n\r\n") + e.description();
+        MsgBox(text, vbOKOnly | vbExclamation, planner::programTitle);
+    }
+}
+
+void frmMain::setPaneVisible(bool visible) { WebBrowser1.setVisible(visible); }
 
 void frmMain::Form_Resize()
 {

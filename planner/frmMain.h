@@ -4,6 +4,8 @@
 #include "planner/core/PageEngine.h"
 #include "planner/core/PlanFile.h"
 #include "planner/core/clsRecentFiles.h"
+#include "planner/core/modPrint.h"
+#include "platform/com/Control.h"
 #include "platform/forms/Forms.h"
 #include "platform/web/WebBrowser.h"
 
@@ -12,7 +14,8 @@
 class frmMain : public platform::forms::Form,
                 public planner::PlanFileHost,
                 public planner::PageHost,
-                public planner::RecentFilesMenu {
+                public planner::RecentFilesMenu,
+                public modPrint::PrintHost {
 public:
     static frmMain& instance() { return defaultInstance<frmMain>(); }
 
@@ -23,6 +26,10 @@ public:
     platform::forms::Shape Shape3{*this, "Shape3"};
     platform::forms::Shape Shape4{*this, "Shape4"};
     platform::forms::Image Image1{*this, "Image1"};
+    // PrintPreview1, the preview control placed on the window with its saved properties
+    // (modPrint::createPrintPreview1): created when the window loads, released when it unloads. Without
+    // the control library the planner works on; only the printed plan needs it.
+    bool hasPrintPreview1() const { return bool(m_PrintPreview1); }
 
     platform::forms::Menu mnuFile{*this, "mnuFile"};
     platform::forms::Menu mnuFileNew{mnuFile, "mnuFileNew"};
@@ -62,6 +69,13 @@ public:
     // PageHost
     void navigatePane(const QString& path) override;
     void showPane() override;
+    // The printed plan of a profile (1 = the summary's first box); returns when its preview has closed.
+    // Without the preview control, or when the plan cannot be laid out, a message says so.
+    void GoShowPlan(int16_t profileNumber) override;
+    // PrintHost
+    platform::com::IDispatch& PrintPreview1() override;
+    void setMousePointer(int16_t pointer) override { Form::setMousePointer(pointer); }
+    void setPaneVisible(bool visible) override;
     // RecentFilesMenu
     void setBlankVisible(bool visible) override;
     void setLastUsed(int index, bool visible, const QString& caption) override;
@@ -74,12 +88,18 @@ protected:
 
     void Form_Load() override;
     void Form_QueryUnload(int16_t& Cancel, int16_t UnloadMode) override;
+    void Form_Unload(int16_t& Cancel) override;
 
 private:
     void deleteOldPages();
     void mnuFileOpen_Click();
+    // Creates PrintPreview1 when it does not exist yet; false (and why in m_printPreviewError) when the
+    // control cannot be created.
+    bool createPrintPreview1();
 
     planner::PlanFile m_plan{*this};
     planner::PageEngine m_pages{*this, m_plan};
     planner::clsRecentFiles m_recentFiles;
+    std::unique_ptr<platform::com::ControlHost> m_PrintPreview1;
+    QString m_printPreviewError;
 };
