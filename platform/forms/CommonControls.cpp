@@ -42,52 +42,86 @@ int pxY(float twips) { return int(std::lround(twips / Screen::TwipsPerPixelY()))
     raiseError(errKeyNotUnique, QStringLiteral("Key is not unique in collection"));
 }
 
-// The 0-based slot of the item that a 1-based position or a key names.
-template <class T, class KeyOf>
-size_t slotOf(const std::vector<std::unique_ptr<T>>& items, const Variant& indexOrKey, KeyOf keyOf)
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// keyed collections
+
+template <class T>
+size_t KeyedCollection<T>::slotOf(const Variant& indexOrKey) const
 {
     if (indexOrKey.isString()) {
         const QString& key = indexOrKey.stringRef();
-        for (size_t i = 0; i < items.size(); ++i)
-            if (!key.isEmpty() && keyOf(*items[i]) == key)
+        for (size_t i = 0; i < m_items.size(); ++i)
+            if (!key.isEmpty() && m_items[i]->Key() == key)
                 return i;
         raiseNotFound();
     }
     const int16_t position = indexOrKey.toInteger();
-    if (position < 1 || size_t(position) > items.size())
+    if (position < 1 || size_t(position) > m_items.size())
         raiseOutOfBounds();
     return size_t(position - 1);
 }
 
-// Where a new item goes: the end, or before the 1-based position (1 to Count + 1).
 template <class T>
-size_t insertSlot(const std::vector<std::unique_ptr<T>>& items, std::optional<int16_t> index)
+size_t KeyedCollection<T>::addSlot(std::optional<int16_t> index, const QString& key) const
 {
-    if (!index)
-        return items.size();
-    if (*index < 1 || size_t(*index) > items.size() + 1)
-        raiseOutOfBounds();
-    return size_t(*index - 1);
+    size_t slot = m_items.size();
+    if (index) {
+        if (*index < 1 || size_t(*index) > m_items.size() + 1)
+            raiseOutOfBounds();
+        slot = size_t(*index - 1);
+    }
+    checkUniqueKey(key, nullptr);
+    return slot;
 }
 
-template <class T, class KeyOf>
-void checkUniqueKey(const std::vector<std::unique_ptr<T>>& items, const QString& key, const T* self, KeyOf keyOf)
+template <class T>
+void KeyedCollection<T>::checkUniqueKey(const QString& key, const T* self) const
 {
     if (key.isEmpty())
         return;
-    for (const auto& item : items)
-        if (item.get() != self && keyOf(*item) == key)
+    for (const auto& item : m_items)
+        if (item.get() != self && item->Key() == key)
             raiseDuplicateKey();
 }
 
 template <class T>
-int16_t positionIn(const std::vector<std::unique_ptr<T>>& items, const T* item)
+int16_t KeyedCollection<T>::positionOf(const T* item) const
 {
-    for (size_t i = 0; i < items.size(); ++i)
-        if (items[i].get() == item)
+    for (size_t i = 0; i < m_items.size(); ++i)
+        if (m_items[i].get() == item)
             return int16_t(i + 1);
     return 0;
 }
+
+template <class T>
+T& KeyedCollection<T>::insert(size_t slot, std::unique_ptr<T> item)
+{
+    T& ref = *item;
+    m_items.insert(m_items.begin() + std::ptrdiff_t(slot), std::move(item));
+    return ref;
+}
+
+template <class T>
+void KeyedCollection<T>::Remove(const Variant& indexOrKey)
+{
+    m_items.erase(m_items.begin() + std::ptrdiff_t(slotOf(indexOrKey)));
+    changed();
+}
+
+template <class T>
+void KeyedCollection<T>::Clear()
+{
+    m_items.clear();
+    changed();
+}
+
+template class KeyedCollection<ListImage>;
+template class KeyedCollection<Button>;
+template class KeyedCollection<Panel>;
+
+namespace {
 
 // ---------------------------------------------------------------------------------------------
 // aligned controls
@@ -159,13 +193,13 @@ void checkAlign(int16_t align)
 // ---------------------------------------------------------------------------------------------
 // ImageList
 
-int16_t ListImage::Index() const { return positionIn(m_owner->m_images.m_items, this); }
+int16_t ListImage::Index() const { return m_owner->m_images.positionOf(this); }
 
 QString ListImage::Key() const { return m_key; }
 
 void ListImage::setKey(const QString& key)
 {
-    checkUniqueKey(m_owner->m_images.m_items, key, this, [](const ListImage& i) { return i.m_key; });
+    m_owner->m_images.checkUniqueKey(key, this);
     m_key = key;
 }
 
@@ -173,8 +207,7 @@ Picture ListImage::picture() const { return m_picture; }
 
 ListImage& ListImageCollection::Add(std::optional<int16_t> index, const QString& key, const Picture& picture)
 {
-    const size_t at = insertSlot(m_items, index);
-    checkUniqueKey(m_items, key, static_cast<ListImage*>(nullptr), [](const ListImage& i) { return i.m_key; });
+    const size_t at = addSlot(index, key);
     if (picture.isEmpty())
         raiseError(platform::runtime::errInvalidPicture);
     auto& m = m_owner->m;
@@ -189,31 +222,12 @@ ListImage& ListImageCollection::Add(std::optional<int16_t> index, const QString&
                           ? picture
                           : internal::makePicture(img.scaled(m.width, m.height, Qt::IgnoreAspectRatio,
                                                              Qt::FastTransformation));
-    ListImage& ref = *item;
-    m_items.insert(m_items.begin() + std::ptrdiff_t(at), std::move(item));
+    ListImage& ref = insert(at, std::move(item));
     m_owner->imagesChanged();
     return ref;
 }
 
-int16_t ListImageCollection::Count() const { return int16_t(m_items.size()); }
-
-ListImage& ListImageCollection::operator()(const Variant& indexOrKey) const
-{
-    return *m_items[slotOf(m_items, indexOrKey, [](const ListImage& i) { return i.m_key; })];
-}
-
-void ListImageCollection::Remove(const Variant& indexOrKey)
-{
-    const size_t slot = slotOf(m_items, indexOrKey, [](const ListImage& i) { return i.m_key; });
-    m_items.erase(m_items.begin() + std::ptrdiff_t(slot));
-    m_owner->imagesChanged();
-}
-
-void ListImageCollection::Clear()
-{
-    m_items.clear();
-    m_owner->imagesChanged();
-}
+void ListImageCollection::changed() { m_owner->imagesChanged(); }
 
 ImageList::ImageList(Container& c, const QString& name, int16_t index)
     : Control(ControlKind::ImageList, c, name, index, 0, 0)
@@ -295,7 +309,7 @@ void ImageList::setUseMaskColor(bool v)
 
 int16_t ImageList::positionOf(const Variant& indexOrKey) const
 {
-    return int16_t(slotOf(m_images.m_items, indexOrKey, [](const ListImage& i) { return i.m_key; }) + 1);
+    return int16_t(m_images.slotOf(indexOrKey) + 1);
 }
 
 Picture ImageList::shownImage(int16_t position) const
@@ -403,13 +417,13 @@ Button::~Button()
     }
 }
 
-int16_t Button::Index() const { return positionIn(m_owner->m_buttons.m_items, this); }
+int16_t Button::Index() const { return m_owner->m_buttons.positionOf(this); }
 
 QString Button::Key() const { return m.key; }
 
 void Button::setKey(const QString& key)
 {
-    checkUniqueKey(m_owner->m_buttons.m_items, key, this, [](const Button& b) { return b.m.key; });
+    m_owner->m_buttons.checkUniqueKey(key, this);
     m.key = key;
 }
 
@@ -487,8 +501,7 @@ void Button::setWidth(float width)
 Button& ButtonCollection::Add(std::optional<int16_t> index, const QString& key, const QString& caption,
                               int16_t style, const Variant& image)
 {
-    const size_t at = insertSlot(m_items, index);
-    checkUniqueKey(m_items, key, static_cast<Button*>(nullptr), [](const Button& b) { return b.m.key; });
+    const size_t at = addSlot(index, key);
     if (style != tbrDefault && style != tbrSeparator && style != tbrPlaceholder)
         raiseError(errInvalidPropertyValue);
     checkImage(*m_owner, image);
@@ -497,33 +510,13 @@ Button& ButtonCollection::Add(std::optional<int16_t> index, const QString& key, 
     state.caption = caption;
     state.style = style;
     state.image = image;
-    std::unique_ptr<Button> button(new Button(m_owner, std::move(state)));
-    Button& ref = *button;
-    m_items.insert(m_items.begin() + std::ptrdiff_t(at), std::move(button));
+    Button& ref = insert(at, std::unique_ptr<Button>(new Button(m_owner, std::move(state))));
     m_owner->createButtonWidget(ref);
     m_owner->buttonsChanged();
     return ref;
 }
 
-int16_t ButtonCollection::Count() const { return int16_t(m_items.size()); }
-
-Button& ButtonCollection::operator()(const Variant& indexOrKey) const
-{
-    return *m_items[slotOf(m_items, indexOrKey, [](const Button& b) { return b.m.key; })];
-}
-
-void ButtonCollection::Remove(const Variant& indexOrKey)
-{
-    const size_t slot = slotOf(m_items, indexOrKey, [](const Button& b) { return b.m.key; });
-    m_items.erase(m_items.begin() + std::ptrdiff_t(slot));
-    m_owner->buttonsChanged();
-}
-
-void ButtonCollection::Clear()
-{
-    m_items.clear();
-    m_owner->buttonsChanged();
-}
+void ButtonCollection::changed() { m_owner->buttonsChanged(); }
 
 Toolbar::Toolbar(Container& c, const QString& name, int16_t index)
     : Control(ControlKind::Toolbar, c, name, index, px(4800), pxY(420))
@@ -863,13 +856,13 @@ private:
 
 } // namespace
 
-int16_t Panel::Index() const { return positionIn(m_owner->m_panels.m_items, this); }
+int16_t Panel::Index() const { return m_owner->m_panels.positionOf(this); }
 
 QString Panel::Key() const { return m.key; }
 
 void Panel::setKey(const QString& key)
 {
-    checkUniqueKey(m_owner->m_panels.m_items, key, this, [](const Panel& p) { return p.m.key; });
+    m_owner->m_panels.checkUniqueKey(key, this);
     m.key = key;
 }
 
@@ -959,40 +952,19 @@ QString Panel::shownText() const
 Panel& PanelCollection::Add(std::optional<int16_t> index, const QString& key, const QString& text, int16_t style,
                             const Picture& picture)
 {
-    const size_t at = insertSlot(m_items, index);
-    checkUniqueKey(m_items, key, static_cast<Panel*>(nullptr), [](const Panel& p) { return p.m.key; });
+    const size_t at = addSlot(index, key);
     checkPanelStyle(style);
     Panel::State state;
     state.key = key;
     state.text = text;
     state.style = style;
     state.picture = picture;
-    std::unique_ptr<Panel> panel(new Panel(m_owner, std::move(state)));
-    Panel& ref = *panel;
-    m_items.insert(m_items.begin() + std::ptrdiff_t(at), std::move(panel));
+    Panel& ref = insert(at, std::unique_ptr<Panel>(new Panel(m_owner, std::move(state))));
     m_owner->panelsChanged();
     return ref;
 }
 
-int16_t PanelCollection::Count() const { return int16_t(m_items.size()); }
-
-Panel& PanelCollection::operator()(const Variant& indexOrKey) const
-{
-    return *m_items[slotOf(m_items, indexOrKey, [](const Panel& p) { return p.m.key; })];
-}
-
-void PanelCollection::Remove(const Variant& indexOrKey)
-{
-    const size_t slot = slotOf(m_items, indexOrKey, [](const Panel& p) { return p.m.key; });
-    m_items.erase(m_items.begin() + std::ptrdiff_t(slot));
-    m_owner->panelsChanged();
-}
-
-void PanelCollection::Clear()
-{
-    m_items.clear();
-    m_owner->panelsChanged();
-}
+void PanelCollection::changed() { m_owner->panelsChanged(); }
 
 StatusBar::StatusBar(Container& c, const QString& name, int16_t index)
     : Control(ControlKind::StatusBar, c, name, index, px(4800), pxY(315))

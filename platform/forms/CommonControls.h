@@ -50,6 +50,36 @@ constexpr int16_t vbAlignNone = 0;
 constexpr int16_t vbAlignTop = 1;
 constexpr int16_t vbAlignBottom = 2;
 
+// What the three collections share: their items in order, each reached by its 1-based position or its
+// key, and every change told to the control that owns them.
+template <class T>
+class KeyedCollection {
+public:
+    int16_t Count() const { return int16_t(m_items.size()); }  // number of items
+    // The item at a 1-based position or with a key.
+    T& operator()(const runtime::Variant& indexOrKey) const { return *m_items[slotOf(indexOrKey)]; }
+    T& Item(const runtime::Variant& indexOrKey) const { return (*this)(indexOrKey); }  // the same
+    void Remove(const runtime::Variant& indexOrKey);  // removes one item (35600 / 35601)
+    void Clear();                                     // removes every item
+
+protected:
+    KeyedCollection() = default;
+    ~KeyedCollection() = default;
+    // The 0-based slot of the item that a 1-based position or a key names (35600 / 35601).
+    size_t slotOf(const runtime::Variant& indexOrKey) const;
+    // Where an item added at 1-based `index` goes (the end without one; 35600 outside 1 to Count + 1),
+    // once its key is known to be free (35602).
+    size_t addSlot(std::optional<int16_t> index, const QString& key) const;
+    void checkUniqueKey(const QString& key, const T* self) const;  // 35602 when another item has the key
+    int16_t positionOf(const T* item) const;                        // 1-based, 0 when it is not there
+    T& insert(size_t slot, std::unique_ptr<T> item);                // puts an item in, telling nobody
+
+    std::vector<std::unique_ptr<T>> m_items;
+
+private:
+    virtual void changed() = 0;  // tells the owning control
+};
+
 // ---------------------------------------------------------------------------------------------
 // ImageList
 
@@ -70,24 +100,19 @@ private:
     Picture m_picture;
 };
 
-class ListImageCollection {
+class ListImageCollection : public KeyedCollection<ListImage> {
 public:
     // Adds an image at the end or at 1-based `index` (1 to Count + 1, else 35600); the first image of
     // a list without a size sets ImageWidth and ImageHeight, later ones are scaled to them. An empty
     // picture raises 481.
     ListImage& Add(std::optional<int16_t> index = {}, const QString& key = {}, const Picture& picture = {});
-    int16_t Count() const;                                      // number of images
-    ListImage& operator()(const runtime::Variant& indexOrKey) const;  // by 1-based position or key
-    ListImage& Item(const runtime::Variant& indexOrKey) const { return (*this)(indexOrKey); }  // the same
-    void Remove(const runtime::Variant& indexOrKey);            // removes one image (35600 / 35601)
-    void Clear();                                               // removes every image
 
 private:
     friend class ImageList;
     friend class ListImage;
     explicit ListImageCollection(ImageList* owner) : m_owner(owner) {}
+    void changed() override;
     ImageList* m_owner;
-    std::vector<std::unique_ptr<ListImage>> m_items;
 };
 
 // A windowless store of equally sized images that a toolbar shows on its buttons.
@@ -195,24 +220,19 @@ private:
     std::unique_ptr<Widget> m_w;
 };
 
-class ButtonCollection {
+class ButtonCollection : public KeyedCollection<Button> {
 public:
     // Adds a button at the end or at 1-based `index` (1 to Count + 1, else 35600) with a key, a
     // caption, a style and an image (index or key into the toolbar's image list, 0 none).
     Button& Add(std::optional<int16_t> index = {}, const QString& key = {}, const QString& caption = {},
                 int16_t style = tbrDefault, const runtime::Variant& image = int16_t(0));
-    int16_t Count() const;                                       // number of buttons
-    Button& operator()(const runtime::Variant& indexOrKey) const;  // by 1-based position or key
-    Button& Item(const runtime::Variant& indexOrKey) const { return (*this)(indexOrKey); }  // the same
-    void Remove(const runtime::Variant& indexOrKey);             // removes one button (35600 / 35601)
-    void Clear();                                                // removes every button
 
 private:
     friend class Toolbar;
     friend class Button;
     explicit ButtonCollection(Toolbar* owner) : m_owner(owner) {}
+    void changed() override;
     Toolbar* m_owner;
-    std::vector<std::unique_ptr<Button>> m_items;
 };
 
 // A row of buttons along an edge of the form; also a container for controls laid over its
@@ -329,24 +349,19 @@ private:
     State m;
 };
 
-class PanelCollection {
+class PanelCollection : public KeyedCollection<Panel> {
 public:
     // Adds a panel at the end or at 1-based `index` (1 to Count + 1, else 35600) with a key, a text,
     // a style and a picture.
     Panel& Add(std::optional<int16_t> index = {}, const QString& key = {}, const QString& text = {},
                int16_t style = sbrText, const Picture& picture = {});
-    int16_t Count() const;                                      // number of panels
-    Panel& operator()(const runtime::Variant& indexOrKey) const;  // by 1-based position or key
-    Panel& Item(const runtime::Variant& indexOrKey) const { return (*this)(indexOrKey); }  // the same
-    void Remove(const runtime::Variant& indexOrKey);            // removes one panel (35600 / 35601)
-    void Clear();                                               // removes every panel
 
 private:
     friend class StatusBar;
     friend class Panel;
     explicit PanelCollection(StatusBar* owner) : m_owner(owner) {}
+    void changed() override;
     StatusBar* m_owner;
-    std::vector<std::unique_ptr<Panel>> m_items;
 };
 
 // A row of panels along an edge of the form (the bottom by default). A new status bar has no panels.

@@ -260,11 +260,11 @@ public:
             break;
         case QEvent::KeyPress:
             if (FormPrivate::isKeyTarget(c, obj))
-                return FormPrivate::keyPress(c.Parent(), &c, static_cast<QKeyEvent*>(ev));
+                return FormPrivate::keyPress(c.Parent(), &c, static_cast<QKeyEvent*>(ev)) || keepsKey(c, ev);
             break;
         case QEvent::KeyRelease:
             if (FormPrivate::isKeyTarget(c, obj))
-                return FormPrivate::keyRelease(c.Parent(), &c, static_cast<QKeyEvent*>(ev));
+                return FormPrivate::keyRelease(c.Parent(), &c, static_cast<QKeyEvent*>(ev)) || keepsKey(c, ev);
             break;
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonRelease:
@@ -279,6 +279,21 @@ public:
     }
 
 private:
+    // A key goes to the focused control only. A control with no key handling of its own (a picture
+    // box, a frame) keeps the keys it was given, so that the toolkit does not pass them on to its
+    // container as well (where a handler that moved the focus would see them a second time). Tab
+    // still moves the focus.
+    static bool keepsKey(const Control& c, QEvent* ev)
+    {
+        if (c.Kind() != ControlKind::PictureBox && c.Kind() != ControlKind::Frame)
+            return false;
+        const int key = static_cast<QKeyEvent*>(ev)->key();
+        if (key == Qt::Key_Tab || key == Qt::Key_Backtab)
+            return false;
+        ev->accept();
+        return true;
+    }
+
     static int16_t buttonOf(Qt::MouseButton b)
     {
         switch (b) {
@@ -712,6 +727,11 @@ Control& ControlCollection::operator()(int index) const
 void raiseMissingArrayElement(const QString& name, int16_t index)
 {
     raiseError(340, QStringLiteral("Control array element '%1' doesn't exist").arg(index));
+}
+
+void raiseDuplicateArrayElement(const QString& name, int16_t index)
+{
+    raiseError(360, QStringLiteral("Object already loaded: %1(%2)").arg(name).arg(index));
 }
 
 namespace testing {

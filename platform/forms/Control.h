@@ -35,6 +35,7 @@
 #include <QString>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <optional>
@@ -315,12 +316,33 @@ private:
     std::vector<Control*> m_items;
 };
 
+// The errors of control arrays: 340 for an element that is not there, 360 for one given twice.
+[[noreturn]] void raiseMissingArrayElement(const QString& name, int16_t index);
+[[noreturn]] void raiseDuplicateArrayElement(const QString& name, int16_t index);
+
+// One element of a control array whose elements sit on different containers.
+struct ArrayElement {
+    int16_t index;
+    Container& container;
+};
+
 // A control array: elements created with the form at the design indices, reached as array(index).
 //     ControlArray<Menu> mnuFileLastUsed{mnuFile, "mnuFileLastUsed", 0, 4};
 //     mnuFileLastUsed(2).setCaption(path);
+// The elements may also sit on containers of their own, each index with its container:
+//     ControlArray<ComboBox> cbSize{"cbSize", {{0, pnlButtons}, {1, TopToolbar}}};
 template <class T>
 class ControlArray {
 public:
+    // Elements on the containers given; an index given twice raises 360.
+    ControlArray(const QString& name, std::initializer_list<ArrayElement> elements) : m_name(name)
+    {
+        for (const ArrayElement& e : elements) {
+            if (m_items.count(e.index))
+                raiseDuplicateArrayElement(name, e.index);
+            m_items.emplace(e.index, std::make_unique<T>(e.container, name, e.index));
+        }
+    }
     template <class Owner>
     ControlArray(Owner& owner, const QString& name, int16_t lbound, int16_t ubound)
         : m_name(name)
@@ -349,8 +371,6 @@ private:
     QString m_name;
     std::map<int16_t, std::unique_ptr<T>> m_items;
 };
-
-[[noreturn]] void raiseMissingArrayElement(const QString& name, int16_t index);
 
 template <class T>
 T& ControlArray<T>::operator()(int16_t index) const

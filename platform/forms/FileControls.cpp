@@ -287,21 +287,133 @@ void DriveListBox::restoreDesign()
 }
 
 // ---------------------------------------------------------------------------------------------
-// DirListBox
+// FolderListBox
 
-DirListBox::DirListBox(Container& c, const QString& name, int16_t index)
-    : Control(ControlKind::DirListBox, c, name, index, px(1935), pxY(1215))
+FolderListBox::FolderListBox(ControlKind kind, Container& c, const QString& name, int16_t index, float height)
+    : Control(kind, c, name, index, px(1935), pxY(height))
 {
     impl().s.back = vbWindowBackground;
 }
 
-void DirListBox::ensurePath() const
+void FolderListBox::ensurePath() const
 {
     if (m_path.isEmpty()) {
-        auto* self = const_cast<DirListBox*>(this);
+        auto* self = const_cast<FolderListBox*>(this);
         self->m_path = currentFolder();
         self->read();
     }
+}
+
+QWidget* FolderListBox::createWidget(QWidget* parent)
+{
+    ensurePath();
+    auto* w = new QListWidget(parent);
+    QObject::connect(w, &QListWidget::currentRowChanged, w, [this](int row) { userSelected(row); });
+    return w;
+}
+
+void FolderListBox::applyState()
+{
+    Control::applyState();
+    pushItems();
+}
+
+void FolderListBox::pushItems()
+{
+    auto* w = static_cast<QListWidget*>(widget());
+    if (!w)
+        return;
+    const QSignalBlocker block(w);
+    w->clear();
+    addItems(*w);
+    w->setCurrentRow(m_index + levels());
+}
+
+void FolderListBox::userSelected(int row)
+{
+    const int index = row - levels();
+    if (row < 0 || index >= m_entries.size() || index == m_index)
+        return;
+    m_index = int16_t(index);
+    fireFromUser(Click);
+}
+
+QString FolderListBox::Path() const
+{
+    touch();
+    ensurePath();
+    return m_path;
+}
+
+void FolderListBox::setPath(const QString& path)
+{
+    touch();
+    ensurePath();
+    const QString full = resolveFolder(m_path, path);
+    const bool changed = full != m_path;
+    m_path = full;
+    read();
+    pushItems();
+    if (changed)
+        pathChanged();
+}
+
+int16_t FolderListBox::ListCount() const
+{
+    touch();
+    ensurePath();
+    return int16_t(m_entries.size());
+}
+
+int16_t FolderListBox::ListIndex() const
+{
+    touch();
+    ensurePath();
+    return m_index;
+}
+
+void FolderListBox::setListIndex(int16_t index)
+{
+    touch();
+    ensurePath();
+    // -1 is no entry, or a directory list's Path; a directory list reaches up to the root below that.
+    const int lowest = -std::max(1, int(levels()));
+    if (index < lowest || index >= m_entries.size())
+        raiseError(errInvalidPropertyValue);
+    if (index == m_index)
+        return;
+    m_index = index;
+    if (auto* w = static_cast<QListWidget*>(widget())) {
+        const QSignalBlocker block(w);
+        w->setCurrentRow(index + levels());
+    }
+    if (Click)
+        Click();
+}
+
+void FolderListBox::Refresh()
+{
+    touch();
+    ensurePath();
+    read();
+    pushItems();
+    Control::Refresh();
+}
+
+void FolderListBox::restoreDesign()
+{
+    Control::restoreDesign();
+    m_path.clear();
+    m_entries.clear();
+    m_index = -1;
+}
+
+// ---------------------------------------------------------------------------------------------
+// DirListBox
+
+DirListBox::DirListBox(Container& c, const QString& name, int16_t index)
+    : FolderListBox(ControlKind::DirListBox, c, name, index, 1215)
+{
 }
 
 void DirListBox::read()
@@ -316,88 +428,51 @@ void DirListBox::read()
     sortNames(names);
     if (names.size() > kMaxItems)
         names.resize(kMaxItems);
-    m_subdirs.clear();
+    m_entries.clear();
     for (const QString& name : names)
-        m_subdirs << (m_path == QLatin1String("/") ? QStringLiteral("/") + name : m_path + QLatin1Char('/') + name);
+        m_entries << (m_path == QLatin1String("/") ? QStringLiteral("/") + name : m_path + QLatin1Char('/') + name);
     m_index = -1;
 }
 
 QWidget* DirListBox::createWidget(QWidget* parent)
 {
-    ensurePath();
-    auto* w = new QListWidget(parent);
+    auto* w = static_cast<QListWidget*>(FolderListBox::createWidget(parent));
     w->setItemDelegate(new IndentDelegate(w));
-    QObject::connect(w, &QListWidget::currentRowChanged, w, [this](int row) { userSelected(row); });
     QObject::connect(w, &QListWidget::itemDoubleClicked, w, [this, w](QListWidgetItem* item) {
         userOpened(w->row(item));
     });
     return w;
 }
 
-void DirListBox::applyState()
+void DirListBox::addItems(QListWidget& w) const
 {
-    Control::applyState();
-    pushItems();
-}
-
-void DirListBox::pushItems()
-{
-    auto* w = static_cast<QListWidget*>(widget());
-    if (!w)
-        return;
-    const QSignalBlocker block(w);
-    w->clear();
-    const QIcon open = w->style()->standardIcon(QStyle::SP_DirOpenIcon);
-    const QIcon closed = w->style()->standardIcon(QStyle::SP_DirClosedIcon);
+    const QIcon open = w.style()->standardIcon(QStyle::SP_DirOpenIcon);
+    const QIcon closed = w.style()->standardIcon(QStyle::SP_DirClosedIcon);
     int depth = 0;
     for (const QString& folder : m_chain) {
         auto* item = new QListWidgetItem(open, lastName(folder));
         item->setData(kDepthRole, depth++);
-        w->addItem(item);
+        w.addItem(item);
     }
-    for (const QString& folder : m_subdirs) {
+    for (const QString& folder : m_entries) {
         auto* item = new QListWidgetItem(closed, lastName(folder));
         item->setData(kDepthRole, depth);
-        w->addItem(item);
+        w.addItem(item);
     }
-    w->setCurrentRow(m_index + levels());
-}
-
-void DirListBox::userSelected(int row)
-{
-    const int index = row - levels();
-    if (row < 0 || index == m_index)
-        return;
-    m_index = int16_t(index);
-    fireFromUser(Click);
 }
 
 void DirListBox::userOpened(int row)
 {
     const int index = row - levels();
-    if (row < 0 || index >= m_subdirs.size())
+    if (row < 0 || index >= m_entries.size())
         return;
     const QString target = List(int16_t(index));
     fireFromUser([this, target] { setPath(target); });
 }
 
-QString DirListBox::Path() const
+void DirListBox::pathChanged()
 {
-    touch();
-    ensurePath();
-    return m_path;
-}
-
-void DirListBox::setPath(const QString& path)
-{
-    touch();
-    ensurePath();
-    const QString full = resolveFolder(m_path, path);
-    const bool changed = full != m_path;
-    m_path = full;
-    read();
-    pushItems();
-    if (changed && Change)
+    if (Change)
         Change();
 }
 
@@ -406,58 +481,15 @@ QString DirListBox::List(int16_t index) const
     touch();
     ensurePath();
     if (index >= 0)
-        return index < m_subdirs.size() ? m_subdirs[index] : QString();
+        return index < m_entries.size() ? m_entries[index] : QString();
     const int fromTop = levels() + index;  // -1 is the last of the chain
     return fromTop >= 0 ? m_chain[fromTop] : QString();
 }
 
-int16_t DirListBox::ListCount() const
-{
-    touch();
-    ensurePath();
-    return int16_t(m_subdirs.size());
-}
-
-int16_t DirListBox::ListIndex() const
-{
-    touch();
-    ensurePath();
-    return m_index;
-}
-
-void DirListBox::setListIndex(int16_t index)
-{
-    touch();
-    ensurePath();
-    if (index < -levels() || index >= m_subdirs.size())
-        raiseError(errInvalidPropertyValue);
-    if (index == m_index)
-        return;
-    m_index = index;
-    if (auto* w = static_cast<QListWidget*>(widget())) {
-        const QSignalBlocker block(w);
-        w->setCurrentRow(index + levels());
-    }
-    if (Click)
-        Click();
-}
-
-void DirListBox::Refresh()
-{
-    touch();
-    ensurePath();
-    read();
-    pushItems();
-    Control::Refresh();
-}
-
 void DirListBox::restoreDesign()
 {
-    Control::restoreDesign();
-    m_path.clear();
+    FolderListBox::restoreDesign();
     m_chain.clear();
-    m_subdirs.clear();
-    m_index = -1;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -515,83 +547,28 @@ struct Matcher {
 } // namespace
 
 FileListBox::FileListBox(Container& c, const QString& name, int16_t index)
-    : Control(ControlKind::FileListBox, c, name, index, px(1935), pxY(1260))
+    : FolderListBox(ControlKind::FileListBox, c, name, index, 1260)
 {
-    impl().s.back = vbWindowBackground;
-}
-
-void FileListBox::ensurePath() const
-{
-    if (m_path.isEmpty()) {
-        auto* self = const_cast<FileListBox*>(this);
-        self->m_path = currentFolder();
-        self->read();
-    }
 }
 
 void FileListBox::read()
 {
     const Matcher matcher(m_pattern);
-    m_files.clear();
+    m_entries.clear();
     for (const QString& name : QDir(m_path).entryList(QDir::Files))
         if (matcher.matches(name))
-            m_files << name;
-    sortNames(m_files);
-    if (m_files.size() > kMaxItems)
-        m_files.resize(kMaxItems);
+            m_entries << name;
+    sortNames(m_entries);
+    if (m_entries.size() > kMaxItems)
+        m_entries.resize(kMaxItems);
     m_index = -1;
 }
 
-QWidget* FileListBox::createWidget(QWidget* parent)
-{
-    ensurePath();
-    auto* w = new QListWidget(parent);
-    QObject::connect(w, &QListWidget::currentRowChanged, w, [this](int row) { userSelected(row); });
-    return w;
-}
+void FileListBox::addItems(QListWidget& w) const { w.addItems(m_entries); }
 
-void FileListBox::applyState()
+void FileListBox::pathChanged()
 {
-    Control::applyState();
-    pushItems();
-}
-
-void FileListBox::pushItems()
-{
-    auto* w = static_cast<QListWidget*>(widget());
-    if (!w)
-        return;
-    const QSignalBlocker block(w);
-    w->clear();
-    w->addItems(m_files);
-    w->setCurrentRow(m_index);
-}
-
-void FileListBox::userSelected(int row)
-{
-    if (row < 0 || row >= m_files.size() || row == m_index)
-        return;
-    m_index = int16_t(row);
-    fireFromUser(Click);
-}
-
-QString FileListBox::Path() const
-{
-    touch();
-    ensurePath();
-    return m_path;
-}
-
-void FileListBox::setPath(const QString& path)
-{
-    touch();
-    ensurePath();
-    const QString full = resolveFolder(m_path, path);
-    const bool changed = full != m_path;
-    m_path = full;
-    read();
-    pushItems();
-    if (changed && PathChange)
+    if (PathChange)
         PathChange();
 }
 
@@ -619,47 +596,7 @@ QString FileListBox::List(int16_t index) const
 {
     touch();
     ensurePath();
-    return index >= 0 && index < m_files.size() ? m_files[index] : QString();
-}
-
-int16_t FileListBox::ListCount() const
-{
-    touch();
-    ensurePath();
-    return int16_t(m_files.size());
-}
-
-int16_t FileListBox::ListIndex() const
-{
-    touch();
-    ensurePath();
-    return m_index;
-}
-
-void FileListBox::setListIndex(int16_t index)
-{
-    touch();
-    ensurePath();
-    if (index < -1 || index >= m_files.size())
-        raiseError(errInvalidPropertyValue);
-    if (index == m_index)
-        return;
-    m_index = index;
-    if (auto* w = static_cast<QListWidget*>(widget())) {
-        const QSignalBlocker block(w);
-        w->setCurrentRow(index);
-    }
-    if (Click)
-        Click();
-}
-
-void FileListBox::Refresh()
-{
-    touch();
-    ensurePath();
-    read();
-    pushItems();
-    Control::Refresh();
+    return index >= 0 && index < m_entries.size() ? m_entries[index] : QString();
 }
 
 void FileListBox::saveDesign()
@@ -670,11 +607,8 @@ void FileListBox::saveDesign()
 
 void FileListBox::restoreDesign()
 {
-    Control::restoreDesign();
+    FolderListBox::restoreDesign();
     m_pattern = m_designPattern;
-    m_path.clear();
-    m_files.clear();
-    m_index = -1;
 }
 
 // ---------------------------------------------------------------------------------------------

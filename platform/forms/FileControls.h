@@ -23,6 +23,8 @@
 #include <functional>
 #include <vector>
 
+class QListWidget;
+
 namespace platform::forms {
 
 // The drives every drive list offers, in list order (see above).
@@ -67,82 +69,98 @@ private:
     bool m_read = false;
 };
 
-// The chain of folders from the root down to Path, then Path's subdirectories. List(-1) is Path,
-// List(-2) its parent, and so on up to the root; List(0) to List(ListCount - 1) are the
-// subdirectories in name order (hidden ones, whose names begin with ".", are left out).
-class DirListBox : public Control {
+// What the directory list and the file list share: the folder they list, the entries they read from
+// it (in name order, hidden ones, whose names begin with ".", left out) and the selected entry.
+class FolderListBox : public Control {
 public:
-    DirListBox(Container& container, const QString& name, int16_t index = -1);
-
     QString Path() const;                     // the open folder
     // Opens a folder: 76 when it does not exist, 68 when it is a drive that is not there, 75 when it
-    // cannot be read; the list then stays where it was. A change raises Change.
+    // cannot be read; the list then stays where it was. A change raises the list's event for it.
     void setPath(const QString& path);
-    QString List(int16_t index) const;        // the folder of an entry (see above; "" outside)
-    int16_t ListCount() const;                // number of subdirectories of Path
-    int16_t ListIndex() const;                // the selected entry; -1 (Path itself) after every change of Path
-    void setListIndex(int16_t index);         // selects an entry (380 outside); a change raises Click
+    int16_t ListCount() const;                // number of entries read from Path
+    int16_t ListIndex() const;                // the selected entry; -1 after every change of Path
+    // Selects an entry, from the lowest index the list has (see each list) to ListCount - 1 (380
+    // outside); a change raises Click.
+    void setListIndex(int16_t index);
     void Refresh() override;                  // reads Path again
 
-    std::function<void()> Change;             // Path changed (by code, or the user double-clicked an entry)
     // Click (of Control): the user selected an entry.
 
 protected:
+    FolderListBox(ControlKind kind, Container& container, const QString& name, int16_t index, float height);
     QWidget* createWidget(QWidget* parent) override;
     void applyState() override;
     void restoreDesign() override;
 
-private:
+    virtual void read() = 0;                             // m_entries from m_path; nothing selected
+    virtual void addItems(QListWidget& list) const = 0;  // the rows the widget shows
+    virtual void pathChanged() = 0;                      // raises the list's event for a new Path
+    // The rows shown above entry 0 (a directory list's folders from the root down to Path).
+    virtual int16_t levels() const { return 0; }
     void ensurePath() const;
-    void read();
     void pushItems();
-    void userSelected(int row);
-    void userOpened(int row);
-    int16_t levels() const { return int16_t(m_chain.size()); }  // entries from the root to Path
+
     QString m_path;
-    QStringList m_chain;    // the root ... Path
-    QStringList m_subdirs;  // full paths
+    QStringList m_entries;
     int16_t m_index = -1;
+
+private:
+    void userSelected(int row);
 };
 
-// The files of a folder that match a pattern, in name order (hidden files left out).
-class FileListBox : public Control {
+// The chain of folders from the root down to Path, then Path's subdirectories. List(-1) is Path,
+// List(-2) its parent, and so on up to the root; List(0) to List(ListCount - 1) are the
+// subdirectories in name order. ListIndex -1 is Path itself; setListIndex reaches every entry, from
+// the root to the last subdirectory.
+class DirListBox : public FolderListBox {
+public:
+    DirListBox(Container& container, const QString& name, int16_t index = -1);
+
+    QString List(int16_t index) const;        // the folder of an entry (see above; "" outside)
+
+    std::function<void()> Change;             // Path changed (by code, or the user double-clicked an entry)
+
+protected:
+    QWidget* createWidget(QWidget* parent) override;
+    void restoreDesign() override;
+    void read() override;
+    void addItems(QListWidget& list) const override;
+    void pathChanged() override;
+    int16_t levels() const override { return int16_t(m_chain.size()); }  // entries from the root to Path
+
+private:
+    void userOpened(int row);
+    QStringList m_chain;    // the root ... Path; m_entries holds the subdirectories' full paths
+};
+
+// The files of a folder that match a pattern, in name order (hidden files left out). ListIndex -1 is
+// no file (after every change of Path or Pattern); setListIndex takes -1 to ListCount - 1. Path
+// changes raise PathChange.
+class FileListBox : public FolderListBox {
 public:
     FileListBox(Container& container, const QString& name, int16_t index = -1);
 
-    QString Path() const;                     // the folder listed
-    void setPath(const QString& path);        // as DirListBox::setPath; a change raises PathChange
     // Wildcards "*" and "?", several patterns joined by ";", letter case ignored; "*.*" (the default)
     // and "" list every file; "name.*" also lists "name". A change raises PatternChange.
     QString Pattern() const;
     void setPattern(const QString& pattern);
     QString FileName() const;                 // the selected file's name, "" when none is selected
     QString List(int16_t index) const;        // the name of the file at 0-based `index` ("" outside)
-    int16_t ListCount() const;                // number of files listed
-    int16_t ListIndex() const;                // the selected file, -1 none (after every change of Path or Pattern)
-    void setListIndex(int16_t index);         // -1 to ListCount - 1 (380 outside); a change raises Click
-    void Refresh() override;                  // reads the folder again
 
     std::function<void()> PathChange;         // Path changed
     std::function<void()> PatternChange;      // Pattern changed
-    // Click (of Control): the user selected a file; DblClick: the user double-clicked the list.
+    // DblClick (of Control): the user double-clicked the list.
 
 protected:
-    QWidget* createWidget(QWidget* parent) override;
-    void applyState() override;
     void saveDesign() override;
     void restoreDesign() override;
+    void read() override;
+    void addItems(QListWidget& list) const override;
+    void pathChanged() override;
 
 private:
-    void ensurePath() const;
-    void read();
-    void pushItems();
-    void userSelected(int row);
-    QString m_path;
     QString m_pattern = QStringLiteral("*.*");
     QString m_designPattern;
-    QStringList m_files;
-    int16_t m_index = -1;
 };
 
 // Test hooks: the drives the lists offer, and user actions on the lists (each goes through the list's

@@ -553,7 +553,7 @@ void Form::Load()
     if (!d.s.icon.isEmpty())
         w->setWindowIcon(QIcon(QPixmap::fromImage(internal::image(d.s.icon))));
     applyColoursAndFont(*this);
-    internal::applyPointer(w, d.s.mousePointer, {});
+    internal::applyPointer(w, d.s.mousePointer, d.s.mouseIcon);
     w->setEnabled(d.s.enabled);
     if (d.s.positioned)
         w->move(d.s.left, d.s.top);
@@ -679,7 +679,12 @@ void Form::Show(int16_t modal, Form* owner)
         return;  // unloaded by its own resize handler
     raiseWindow(w);
     w->activateWindow();
+    // One form is active at a time: the one this form takes over from is deactivated first, and a
+    // modal form gives the activation back to it when it closes.
+    Form* previous = g_activeForm != this ? g_activeForm : nullptr;
     if (!d.active && w->windowState() != Qt::WindowMinimized) {
+        if (previous)
+            FormPrivate::activated(*previous, false);
         d.active = true;
         g_activeForm = this;
         Form_Activate();
@@ -698,6 +703,13 @@ void Form::Show(int16_t modal, Form* owner)
     d.modalLoops.erase(std::remove(d.modalLoops.begin(), d.modalLoops.end(), &loop), d.modalLoops.end());
     if (FormWindow* still = win(*this); still && !still->isVisible())
         still->setWindowModality(Qt::NonModal);
+    const bool closed = !win(*this) || !win(*this)->isVisible();
+    if (closed && previous && std::find(formList().begin(), formList().end(), previous) != formList().end()) {
+        if (FormWindow* back = win(*previous); back && back->isVisible() && !g_activeForm) {
+            back->activateWindow();
+            FormPrivate::activated(*previous, true);
+        }
+    }
 }
 
 void Form::Hide()
@@ -938,7 +950,21 @@ void Form::setMousePointer(int16_t pointer)
     if (!internal::validPointer(pointer))
         raiseError(platform::runtime::errInvalidPropertyValue);
     m_impl->s.mousePointer = pointer;
-    internal::applyPointer(win(*this), pointer, {});
+    internal::applyPointer(win(*this), pointer, m_impl->s.mouseIcon);
+}
+
+Picture Form::MouseIcon() const
+{
+    touch();
+    return m_impl->s.mouseIcon;
+}
+
+void Form::setMouseIcon(const Picture& icon)
+{
+    touch();
+    m_impl->s.mouseIcon = icon;
+    if (m_impl->s.mousePointer == vbCustom)
+        internal::applyPointer(win(*this), vbCustom, icon);
 }
 
 Picture Form::Icon() const

@@ -117,6 +117,9 @@ public:
     void setScaleMode(int16_t mode);  // 1 twips or 3 pixels; other values raise error 380
     int16_t MousePointer() const;
     void setMousePointer(int16_t pointer);
+    // The picture of the custom pointer (MousePointer 99) over the window.
+    Picture MouseIcon() const;
+    void setMouseIcon(const Picture& icon);
     Picture Icon() const;
     void setIcon(const Picture& icon);
     int16_t BorderStyle() const;

@@ -58,6 +58,7 @@ struct FormState {
     int16_t windowState = 0;
     int16_t scaleMode = 1;
     int16_t mousePointer = 0;
+    Picture mouseIcon;
     Picture icon;
     int16_t borderStyle = 2;
     bool controlBox = true;

@@ -10,8 +10,10 @@
 //
 // Storage: the items live in blocks of entries owned by the collection (a removed item's place is used
 // again), a vector of pointers to them in item order, and an open-addressing table from the folded key
-// (with its hash) to the item. Adding an item allocates nothing of its own but the key's text; reserve
-// makes room for a known number of items up front. Costs, with n = Count:
+// (with its hash) to the item. Adding an item allocates nothing of its own but the key's text, and
+// not even that for a short folded key given as characters (Add with a QStringView). reserve makes
+// room for a known number of items up front; Clear keeps the room for the next items, as a vector
+// keeps its capacity, and it goes when the collection does. Costs, with n = Count:
 //   Add at the end                      amortised O(1)
 //   Add with before/after by index      O(n - position): the pointers behind it move up one place
 //   Add with before/after by key        O(n): the key's position is found by a scan of the pointers
@@ -37,8 +39,8 @@
 #include <algorithm>
 #include <concepts>
 #include <cstddef>
-#include <new>
 #include <cstdint>
+#include <new>
 #include <memory>
 #include <type_traits>
 #include <utility>

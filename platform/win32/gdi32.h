@@ -75,4 +75,27 @@ int32_t DeleteObject(HGDIOBJ hObject);
 // The fonts created and not deleted yet (for tests that look for leaks).
 int32_t liveFontCount();
 
+// Stretch modes of SetStretchBltMode: how StretchBlt joins the source pixels that a reduction drops.
+inline constexpr int32_t BLACKONWHITE = 1;  // AND of the dropped pixels: dark lines on white survive
+inline constexpr int32_t WHITEONBLACK = 2;  // OR of the dropped pixels: light lines on black survive
+inline constexpr int32_t COLORONCOLOR = 3;  // the dropped pixels are simply left out
+inline constexpr int32_t HALFTONE = 4;      // the average of the pixels that make each target pixel
+// Raster operation of StretchBlt: the source is copied onto the target.
+inline constexpr uint32_t SRCCOPY = 0x00CC0020;
+
+// Sets the stretch mode of a picture box's device context and returns the previous one
+// (BLACKONWHITE until set); 0 for an unknown device context or a mode outside 1 to 4.
+int32_t SetStretchBltMode(HDC hdc, int32_t iStretchMode);
+// The device context's stretch mode; 0 for an unknown device context.
+int32_t GetStretchBltMode(HDC hdc);
+
+// Copies the source rectangle of one picture box's surface onto the target rectangle of another's
+// (or the same one's), stretched or reduced to fit, in device units (pixels). A reduction joins the
+// dropped pixels by the target's stretch mode; an enlargement repeats pixels. Source pixels outside
+// the source surface count as the nearest edge pixel; target pixels outside the target surface are
+// left out. Only SRCCOPY is offered. Nonzero on success; 0 for an unknown device context (the
+// printer's included), a width or height of 0 or less, or another raster operation.
+int32_t StretchBlt(HDC hdcDest, int32_t xDest, int32_t yDest, int32_t nWidthDest, int32_t nHeightDest, HDC hdcSrc,
+                   int32_t xSrc, int32_t ySrc, int32_t nWidthSrc, int32_t nHeightSrc, uint32_t dwRop);
+
 } // namespace platform::win32

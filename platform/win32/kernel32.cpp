@@ -138,18 +138,51 @@ int32_t WriteProfileStringA(const QString& lpAppName, const QString& lpKeyName, 
     return printing::writeProfileValue(lpAppName, lpKeyName, lpString) ? 1 : 0;
 }
 
+namespace {
+
+struct ReportedVersion {
+    uint32_t major = 4;
+    uint32_t minor = 0;
+    uint32_t build = 1381;
+    uint32_t platformId = VER_PLATFORM_WIN32_NT;
+    const char* servicePack = "Service Pack 6";
+};
+
+ReportedVersion& reportedVersion()
+{
+    static ReportedVersion version;
+    return version;
+}
+
+} // namespace
+
 int32_t GetVersionExA(OSVERSIONINFOA* info)
 {
     if (!info || info->dwOSVersionInfoSize != sizeof(OSVERSIONINFOA))
         return 0;
-    info->dwMajorVersion = 4;
-    info->dwMinorVersion = 0;
-    info->dwBuildNumber = 1381;
-    info->dwPlatformId = VER_PLATFORM_WIN32_NT;
+    const ReportedVersion& v = reportedVersion();
+    info->dwMajorVersion = v.major;
+    info->dwMinorVersion = v.minor;
+    info->dwBuildNumber = v.build;
+    info->dwPlatformId = v.platformId;
     std::memset(info->szCSDVersion, 0, sizeof info->szCSDVersion);
-    std::strcpy(info->szCSDVersion, "Service Pack 6");
+    std::strcpy(info->szCSDVersion, v.servicePack);
     return 1;
 }
+
+namespace testing {
+
+void setReportedVersion(uint32_t major, uint32_t minor, uint32_t build, uint32_t platformId)
+{
+    reportedVersion() = ReportedVersion{major, minor, build, platformId, ""};
+}
+
+void resetReportedVersion()
+{
+    reportedVersion() = ReportedVersion{};
+}
+
+} // namespace testing
 
 int32_t MulDiv(int32_t nNumber, int32_t nNumerator, int32_t nDenominator)
 {

@@ -45,6 +45,11 @@ inline constexpr uint32_t VER_PLATFORM_WIN32_NT = 2;
 // The platform reports Windows NT 4.0 (4.0, build 1381, platform 2, "Service Pack 6"). The caller
 // sets dwOSVersionInfoSize to 148; another size (or a null record) fails with 0.
 int32_t GetVersionExA(OSVERSIONINFOA* lpVersionInformation);
+namespace testing {
+// GetVersionExA reports this version (no service pack) until resetReportedVersion.
+void setReportedVersion(uint32_t major, uint32_t minor, uint32_t build, uint32_t platformId);
+void resetReportedVersion();
+} // namespace testing
 
 // nNumber * nNumerator / nDenominator with a 64-bit intermediate, rounded to the nearest integer
 // (halves away from zero); -1 when nDenominator is 0 or the result does not fit 32 bits.

@@ -2,7 +2,9 @@
 // The user32 functions the system calls, over the forms layer: the mouse position, the window under
 // it and the active window. Window handles are the forms layer's hWnd values (forms and controls);
 // positions are global screen pixels.
+#include <QString>
 #include <cstdint>
+#include <vector>
 
 namespace platform::win32 {
 
@@ -22,5 +24,25 @@ HWND WindowFromPoint(int32_t x, int32_t y);
 
 // The program's active form; 0 when none of its forms is active.
 HWND GetActiveWindow();
+
+// Messages (user32_messages.cpp). The only message the layer's windows take this way is the
+// WIN.INI change notice, sent to every top-level window with HWND_BROADCAST and the name of the
+// changed section as lParam; nothing of the layer caches WIN.INI (the printers read [windows] Device
+// each time they need it), so it has nothing to act on. The answer is 0.
+inline constexpr HWND HWND_BROADCAST = 0xFFFF;
+inline constexpr uint32_t WM_WININICHANGE = 0x1A;
+int64_t SendMessageA(HWND hWnd, uint32_t wMsg, uintptr_t wParam, const QString& lParam);
+
+namespace testing {
+// The messages sent since the start (or the last clear), in order.
+struct SentMessage {
+    HWND hWnd = 0;
+    uint32_t wMsg = 0;
+    uintptr_t wParam = 0;
+    QString lParam;
+};
+const std::vector<SentMessage>& sentMessages();
+void clearSentMessages();
+} // namespace testing
 
 } // namespace platform::win32

@@ -52,6 +52,7 @@ PrintPreview::~PrintPreview()
     // Every style goes, the host's included, even while other instances live on.
     Preview_Module::DropStyles();
     skipOnError([] { vPreview().Destructor(); });
+    frmPreview::ForgetOCXRef(this);
 }
 
 void PrintPreview::Resize()
@@ -285,7 +286,8 @@ void PrintPreview::EndDocument(const Variant& vOutput, const Variant& vPaperBin)
     skipOnError([&] { held = DocumentGuardHolds(); });
     if (held)
         return;
-    // The preview window keeps a reference to this control for its custom buttons once it offers one.
+    // The preview window's custom button raises this control's event.
+    skipOnError([&] { frmPreview::instance().GetOCXRef(*this); });
     if (!vOutput.isMissing()) {
         skipOnError([&] { m_Output = CLng(vOutput); });
         skipOnError([&] { PropertyChanged(QStringLiteral("Output")); });

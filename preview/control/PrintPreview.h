@@ -17,6 +17,7 @@
 
 #include <QString>
 #include <cstdint>
+#include <span>
 
 class PrintPreview final : public platform::com::ControlObject<Vellumark::_PrintPreview> {
 public:
@@ -231,6 +232,30 @@ public:
     // Replaces the text of string number nTextID; a number above 72 or without an entry changes
     // nothing.
     void SetInterfaceText(int32_t nTextID, const QString& sTextID);
+
+    // ---- report generator (PrintPreview_Report.cpp) ------------------------------------------------
+    // All under the document guard. The columns, rows, sort levels and calculations go to the
+    // process-wide report data; Report_PreviewReport lays the report out with this instance's
+    // ShowBoxHeader and ShowColumNameUnderLine.
+    void Report_AddColumns(const QString& sHeader, const QString& sFormat = {}, int32_t nColType = 0,
+                           bool bVisible = true, int32_t nAlign = 0);
+    // One row of the values, matched to the columns by position; values beyond the column count are
+    // skipped unconverted. A kept value that has no text (Null) fails the call, adding nothing.
+    void Report_AddData(std::span<const Variant> vData);
+    void Report_AddSort(int16_t nColumn);
+    void Report_OrderSort(bool bAscending);
+    void Report_AddCalculation(int16_t nColumn, int16_t nColumnSort, int32_t nCalculationType);
+    void Report_PreviewReport();
+    // A report of a query's records on a Database of the data layer: one text column per field. A
+    // failure reaches the host with its own number, its description behind "Print Preview error ".
+    void Report_Query(const Variant& DB, const QString& sQuery);
+    // A report of a host grid, read late-bound by member name ("Rows", "Cols", "Row", "col", "Text",
+    // "FixedRows"; for a bound grid "ApproxCount" and "Columns" with "Count", "Item" and "Caption").
+    // A failure reaches the host with its own number, its description behind "Print Preview error in "
+    // and the member's name. The grid's current cell is left on the last cell read.
+    void GridPreview(const Variant& grdGrid);
+    void DBGridPreview(const Variant& grdGrid);
+    void MSFlexGridPreview(const Variant& grdGrid);
 
     // "v3.5.16": the library's version.
     QString Version() const;

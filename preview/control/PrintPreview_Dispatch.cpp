@@ -2,9 +2,9 @@
 // control's member of the same name. Arguments arrive already converted to the types the table
 // declares.
 //
-// Members of the table that have no handler here answer error 445 (Object doesn't support this
-// action): the report members. Those under a guard still meet it first, so a shown preview keeps
-// ignoring them silently.
+// A member of the table without a handler here would answer error 445 (Object doesn't support this
+// action); PREVIEW_NOT_YET keeps such a member behind its guard, so a shown preview keeps ignoring it
+// silently.
 #include "platform/runtime/Errors.h"
 #include "preview/control/PreviewOptions.h"
 #include "preview/control/PrintPreview.h"
@@ -242,11 +242,47 @@ void PrintPreview::registerHandlers()
         return nothingReturned();
     });
 
-    // ---- not offered yet, behind their guards ----
-    for (DISPID id : {idReport_AddColumns, idReport_AddData, idReport_PreviewReport, idReport_AddSort,
-                      idReport_OrderSort, idReport_AddCalculation, idReport_Query, idGridPreview, idDBGridPreview,
-                      idMSFlexGridPreview})
-        PREVIEW_NOT_YET(id, vbMethod, DocumentGuardHolds);
+    // ---- report generator ----
+    d.onMethod(idReport_AddColumns, [this](Args& a) {
+        Report_AddColumns(a.bstr(0), a.bstr(1), a.i4(2), a.boolean(3), a.i4(4));
+        return nothingReturned();
+    });
+    d.onMethod(idReport_AddData, [this](Args& a) {
+        Report_AddData(a.rest(0));
+        return nothingReturned();
+    });
+    d.onMethod(idReport_PreviewReport, [this](Args&) {
+        Report_PreviewReport();
+        return nothingReturned();
+    });
+    d.onMethod(idReport_AddSort, [this](Args& a) {
+        Report_AddSort(a.i2(0));
+        return nothingReturned();
+    });
+    d.onMethod(idReport_OrderSort, [this](Args& a) {
+        Report_OrderSort(a.boolean(0));
+        return nothingReturned();
+    });
+    d.onMethod(idReport_AddCalculation, [this](Args& a) {
+        Report_AddCalculation(a.i2(0), a.i2(1), a.i4(2));
+        return nothingReturned();
+    });
+    d.onMethod(idReport_Query, [this](Args& a) {
+        Report_Query(a[0], a.bstr(1));
+        return nothingReturned();
+    });
+    d.onMethod(idGridPreview, [this](Args& a) {
+        GridPreview(a[0]);
+        return nothingReturned();
+    });
+    d.onMethod(idDBGridPreview, [this](Args& a) {
+        DBGridPreview(a[0]);
+        return nothingReturned();
+    });
+    d.onMethod(idMSFlexGridPreview, [this](Args& a) {
+        MSFlexGridPreview(a[0]);
+        return nothingReturned();
+    });
 
 #undef PREVIEW_NOT_YET
 #undef PREVIEW_READONLY

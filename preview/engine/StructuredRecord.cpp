@@ -4,7 +4,9 @@
 #include "platform/runtime/Conversions.h"
 #include "platform/runtime/Errors.h"
 
+#include <QLatin1StringView>
 #include <QtEndian>
+#include <QtGlobal>
 #include <cstring>
 #include <utility>
 
@@ -16,16 +18,55 @@ constexpr int offFontName = 4;
 constexpr int offText = 58;
 constexpr int offSystem = 190;
 
-// Writes `n` characters (cut to `width`) and fills the rest of the field with spaces.
+constexpr uint64_t kEightSpaces = 0x2020202020202020ull;
+constexpr uint64_t kEightHighBits = 0x8080808080808080ull;
+
+// Writes `n` characters (cut to `width`) and fills the rest of the field with spaces. ASCII, by far
+// the most common, is copied in one pass without branches; other characters are then encoded one by
+// one.
 void putChars(char* out, const QChar* s, qsizetype size, int width)
 {
     const int n = static_cast<int>(std::min<qsizetype>(size, width));
-    for (int i = 0; i < n; ++i) {
-        const char16_t c = s[i].unicode();
-        out[i] = c < 0x80 ? static_cast<char>(c) : ansiByte(s[i]);
+    const auto* units = reinterpret_cast<const char16_t*>(s);
+    uint64_t seen = 0;
+    int i = 0;
+#if Q_BYTE_ORDER == Q_LITTLE_ENDIAN
+    // Four units at a time: the low byte of each, packed.
+    for (; i + 4 <= n; i += 4) {
+        uint64_t w;
+        std::memcpy(&w, units + i, 8);
+        seen |= w;
+        const auto packed = static_cast<uint32_t>((w & 0xFFu) | ((w >> 8) & 0xFF00u) | ((w >> 16) & 0xFF0000u)
+                                                  | ((w >> 24) & 0xFF000000u));
+        std::memcpy(out + i, &packed, 4);
+    }
+#endif
+    for (; i < n; ++i) {
+        seen |= units[i];
+        out[i] = static_cast<char>(units[i]);
+    }
+    if (seen & 0xFF80FF80FF80FF80ull) {
+        for (int i = 0; i < n; ++i)
+            if (units[i] >= 0x80)
+                out[i] = ansiByte(s[i]);
     }
     if (n < width)
         std::memset(out + n, ' ', static_cast<size_t>(width - n));
+}
+
+// True when none of the `n` bytes has its high bit set, eight bytes at a time.
+bool allAscii(const char* in, int n)
+{
+    uint64_t seen = 0;
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        uint64_t word;
+        std::memcpy(&word, in + i, 8);
+        seen |= word;
+    }
+    for (; i < n; ++i)
+        seen |= static_cast<uint8_t>(in[i]);
+    return (seen & kEightHighBits) == 0;
 }
 
 void putText(char* out, const QString& text, int width)
@@ -39,11 +80,19 @@ inline QChar charOf(uint8_t b)
 }
 
 // The characters of bytes [begin, end) of a text field; the previous line's text when it is the same.
+// Bytes below 0x80 are the same characters in Windows-1252 and Latin-1, so an all-ASCII field takes
+// the library's fast Latin-1 conversion.
 QString decodeRange(const char* in, int begin, int end, const QString* same)
 {
     const int n = end - begin;
     if (n <= 0)
         return QString();
+    if (allAscii(in + begin, n)) {
+        const QLatin1StringView bytes(in + begin, n);
+        if (same && same->size() == n && QStringView(*same) == bytes)
+            return *same;
+        return QString(bytes);
+    }
     if (same && same->size() == n) {
         const QChar* d = same->constData();
         int i = 0;
@@ -59,11 +108,19 @@ QString decodeRange(const char* in, int begin, int end, const QString* same)
     return text;
 }
 
-// Bytes of a field without its blanks: on both sides, or on the right only.
+// Bytes of a field without its blanks: on both sides, or on the right only. The fill after a short
+// text is skipped eight bytes at a time.
 void trimmedRange(const char* in, int width, bool left, int& begin, int& end)
 {
     begin = 0;
     end = width;
+    while (end >= 8) {
+        uint64_t word;
+        std::memcpy(&word, in + end - 8, 8);
+        if (word != kEightSpaces)
+            break;
+        end -= 8;
+    }
     while (end > 0 && in[end - 1] == ' ')
         --end;
     if (left)

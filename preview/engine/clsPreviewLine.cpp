@@ -43,14 +43,18 @@ void appendDecimal(char16_t*& out, int32_t value)
 
 } // namespace
 
-QString PreviewLineKey(int32_t page, int32_t count)
+PreviewLineKeyText::PreviewLineKeyText(int32_t page, int32_t count)
 {
-    char16_t buffer[24];
-    char16_t* out = buffer;
+    char16_t* out = m_units;
     appendDecimal(out, page);
     *out++ = u'/';
     appendDecimal(out, count);
-    return QString(reinterpret_cast<const QChar*>(buffer), out - buffer);
+    m_size = out - m_units;
+}
+
+QString PreviewLineKey(int32_t page, int32_t count)
+{
+    return PreviewLineKeyText(page, count).view().toString();
 }
 
 QString PreviewSortKey(int32_t page, int32_t y)

@@ -2,6 +2,7 @@
 // One recorded drawing command of the document, and the pen: the record under construction is a
 // clsPreviewLine too. A plain record of public fields; a new one holds 0, False and empty texts.
 #include <QString>
+#include <QStringView>
 #include <cstdint>
 #include <memory>
 
@@ -39,6 +40,17 @@ using clsPreviewLinePtr = std::shared_ptr<clsPreviewLine>;
 
 // The collection key of a record: page and index within the page as unpadded decimals, "0/12".
 QString PreviewLineKey(int32_t page, int32_t count);
+
+// The same key in a buffer of its own, for storing many records without making a text for each key.
+class PreviewLineKeyText {
+public:
+    PreviewLineKeyText(int32_t page, int32_t count);
+    QStringView view() const { return QStringView(m_units, m_size); }
+
+private:
+    char16_t m_units[24];
+    qsizetype m_size = 0;
+};
 
 // The sort key of a record: the page right-aligned in 4 characters and the y in 6, both filled with
 // "0" on the left and cut to their last characters (page 3, y 1440 give "0003001440").

@@ -6,6 +6,7 @@
 #include "platform/runtime/Conversions.h"
 #include "platform/runtime/Errors.h"
 #include "preview/window/frmAbout.h"
+#include "preview/window/frmFind.h"
 
 using namespace platform::runtime;
 using namespace PreviewGlobals;
@@ -49,19 +50,24 @@ void clsvPreview::ResetPen(bool bDrawWidth)
     p.nCurrentY = 0;
     if (bDrawWidth)
         p.nDrawWidth = 1;
-    p.nForeColor = 0;
-    p.nBackColor = 0xFFFFFF;
     p.nPage = 0;
     p.nCount = 0;
-    p.sText.clear();
-    p.sSystem.clear();
-    p.nX1 = 0;
-    p.nY1 = 0;
-    p.nX2 = 0;
-    p.nY2 = 0;
-    p.sOptionLine = 0;
-    p.sRadius = 0;
-    p.nTextRotation = 0;
+    ClearFigureFields(p);
+}
+
+void clsvPreview::ClearFigureFields(clsPreviewLine& line)
+{
+    line.nForeColor = 0;
+    line.nBackColor = 0xFFFFFF;
+    line.sText.clear();
+    line.sSystem.clear();
+    line.nX1 = 0;
+    line.nY1 = 0;
+    line.nX2 = 0;
+    line.nY2 = 0;
+    line.sOptionLine = 0;
+    line.sRadius = 0;
+    line.nTextRotation = 0;
 }
 
 void clsvPreview::Class_Initialize()
@@ -77,7 +83,7 @@ void clsvPreview::Constructor()
     bWordWrap = false;
     MeasureMargins();
     ResetPen(false);
-    // The find dialog's next search row goes back to the first record once that dialog exists.
+    frmFind::nCurrentFindRow = 1;
     nFoundLine = -1;
 }
 

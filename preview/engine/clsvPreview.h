@@ -152,6 +152,8 @@ public:
 private:
     void Class_Initialize();
     void ResetPen(bool bDrawWidth);
+    // A fresh record's figure fields: black on white, no text, kind, coordinates, option, radius or rotation.
+    static void ClearFigureFields(clsPreviewLine& line);
     void MeasureMargins();
     void StoreFigure(const StructuredRecord& snapshot);
     // StoreFigure without the sort key: pictures and page numbers keep the pen's (empty) one.

@@ -197,17 +197,8 @@ void clsvPreview::PrintPageNumber(int32_t vAlignVert, int32_t vAlignHoriz)
         p.bFontStrikeThru = false;
         p.nDrawWidth = 1;
         p.nDrawStyle = 0;
-        p.nForeColor = kBlack;
-        p.nBackColor = kWhite;
+        ClearFigureFields(p);
         p.sText = s;
-        p.sSystem.clear();
-        p.nX1 = 0;
-        p.nY1 = 0;
-        p.nX2 = 0;
-        p.nY2 = 0;
-        p.sOptionLine = 0;
-        p.sRadius = 0;
-        p.nTextRotation = 0;
     });
     StoreUnsortedRecord(snapshot);
 }

@@ -8,6 +8,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QtEndian>
+#include <algorithm>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <optional>
 #include <utility>
 
 using namespace platform::runtime;
@@ -17,8 +22,14 @@ namespace {
 
 constexpr int16_t vbDefault = 0;
 constexpr int16_t vbHourglass = 11;
-// Images are written and read in blocks of this many records.
-constexpr qsizetype kBlockRecords = 4096;
+// Images are read in blocks of this many records through a buffer on the stack: a load makes no
+// large allocation, and a block is still in the cache while its records are built.
+constexpr qsizetype kBlockRecords = 256;
+constexpr qsizetype kBlockBytes = kBlockRecords * StructuredRecord::Size;
+// They are written in larger blocks, through one buffer for the whole save: every write call on the
+// file costs far more than copying its bytes, so fewer and larger writes are faster.
+constexpr qsizetype kWriteRecords = 4096;
+constexpr qsizetype kWriteBytes = kWriteRecords * StructuredRecord::Size;
 
 void setPointer(int16_t pointer)
 {
@@ -27,34 +38,34 @@ void setPointer(int16_t pointer)
 
 } // namespace
 
-// Writes the records' images through one buffer of whole blocks.
+// Writes the records' images through one buffer, a block at a time.
 class clsvPreview::StructuredWriter {
 public:
-    explicit StructuredWriter(QFile& file) : m_file(file) { m_buffer.reserve(kBlockRecords * StructuredRecord::Size); }
+    explicit StructuredWriter(QFile& file) : m_file(file), m_buffer(new char[kWriteBytes]) {}
     ~StructuredWriter() { skipOnError([&] { flush(); }); }
 
     void put(const clsPreviewLine& line)
     {
-        const qsizetype at = m_buffer.size();
-        m_buffer.resize(at + StructuredRecord::Size);
-        LineToImage(line, m_buffer.data() + at);
-        if (m_buffer.size() >= kBlockRecords * StructuredRecord::Size)
+        LineToImage(line, m_buffer.get() + m_used);
+        m_used += StructuredRecord::Size;
+        if (m_used == kWriteBytes)
             flush();
     }
 
     void flush()
     {
-        if (m_buffer.isEmpty())
+        if (m_used == 0)
             return;
-        const qint64 written = m_file.write(m_buffer);
-        m_buffer.clear();
+        const qint64 written = m_file.write(m_buffer.get(), m_used);
+        m_used = 0;
         if (written < 0)
             raiseError(errDeviceIO);
     }
 
 private:
     QFile& m_file;
-    QByteArray m_buffer;
+    qsizetype m_used = 0;
+    std::unique_ptr<char[]> m_buffer;
 };
 
 namespace {
@@ -65,43 +76,137 @@ bool openForReading(QFile& file, const QString& name)
     if (name.isEmpty() || !QFileInfo(name).isFile())
         return false;
     file.setFileName(name);
-    return file.open(QIODevice::ReadOnly);
+    // Whole blocks are read straight into the reader's buffer; the device's own buffer would only
+    // add a copy.
+    return file.open(QIODevice::ReadOnly | QIODevice::Unbuffered);
 }
 
-// Calls `each(image)` for every whole record of the file, in file order; the bytes after the last
-// whole record are ignored.
-template <class Each>
-void readImages(QFile& file, Each each)
-{
-    const qint64 count = file.size() / StructuredRecord::Size;
-    qint64 done = 0;
-    while (done < count) {
-        const qint64 block = std::min<qint64>(kBlockRecords, count - done);
-        const QByteArray bytes = file.read(block * StructuredRecord::Size);
-        const qint64 got = bytes.size() / StructuredRecord::Size;
-        for (qint64 i = 0; i < got; ++i)
-            each(bytes.constData() + i * StructuredRecord::Size);
-        if (got < block)
-            break; // the file shrank underneath us
-        done += got;
+// The stored page and index within the page of a record image.
+int16_t imagePage(const char* image) { return qFromLittleEndian<int16_t>(image + 54); }
+int16_t imageCount(const char* image) { return qFromLittleEndian<int16_t>(image + 56); }
+
+// Makes the records of one read in arrays of up to kArenaRecords: one allocation for each array
+// instead of one for each record. A record's pointer shares the ownership of its whole array, which
+// goes with the last of its records; a record dropped as a duplicate keeps its place until then. The
+// arena itself holds the current and the previous array, so the record made last stays alive while
+// the next one is made.
+class LineArena {
+public:
+    static constexpr qint64 kArenaRecords = 256;
+
+    explicit LineArena(qint64 count) : m_left(count) {}
+
+    clsPreviewLinePtr make()
+    {
+        if (m_used == m_size) {
+            m_size = static_cast<size_t>(std::clamp<qint64>(m_left, 1, kArenaRecords));
+            m_previous = std::exchange(m_block, std::make_shared<clsPreviewLine[]>(m_size));
+            m_used = 0;
+        }
+        --m_left;
+        return clsPreviewLinePtr(m_block, &m_block[m_used++]);
     }
-}
 
-// Stores a record under its key; one whose key is taken is dropped.
-void addRecord(PreviewLineCollection& lines, clsPreviewLinePtr line, const QString& key)
+    // An owning pointer to a record made by the latest or the one before.
+    clsPreviewLinePtr share(const clsPreviewLine* line) const
+    {
+        const clsPreviewLine* first = m_block.get();
+        const bool inBlock = first && !std::less<>()(line, first) && std::less<>()(line, first + m_used);
+        return clsPreviewLinePtr(inBlock ? m_block : m_previous, const_cast<clsPreviewLine*>(line));
+    }
+
+private:
+    std::shared_ptr<clsPreviewLine[]> m_block;
+    std::shared_ptr<clsPreviewLine[]> m_previous;
+    size_t m_size = 0;
+    size_t m_used = 0;
+    qint64 m_left;
+};
+
+// Records whose keys are fetched into the cache ahead of their turn.
+constexpr qsizetype kPrefetchRecords = 4;
+
+// Stores a record under its key, page "/" index; one whose key is taken is dropped.
+void addRecord(PreviewLineCollection& lines, clsPreviewLinePtr line)
 {
+    const PreviewLineKeyText key(line->nPage, line->nCount);
     try {
-        lines.Add(std::move(line), key);
+        lines.Add(std::move(line), key.view());
     } catch (const RuntimeError&) {
     }
 }
 
+// The sort key of a record read after `previous`: records on one page at one height, such as the
+// columns of a row or a figure beside its text, share one text.
+QString sortKeyAfter(const clsPreviewLine* previous, int32_t page, int16_t y)
+{
+    if (previous && previous->nPage == page && previous->nCurrentY == y && !previous->sKey.isEmpty())
+        return previous->sKey;
+    return PreviewSortKey(page, y);
+}
+
+// Reads the whole records of an open structured file into the document, in file order; the bytes
+// after the last whole record are ignored. `targetPage(image)` gives the page a record goes to, or
+// nothing when it cannot be placed and is skipped; it must not change anything, as it is also asked
+// ahead of a record's turn. `accept(image, page)` is told of each record that is placed, in order,
+// before the record is built. Every placed record is copied from its image, given its sort key and
+// stored under page "/" index, a duplicate being dropped. `last` receives the last record read, also
+// when the read fails half-way.
+template <class TargetPage, class Accept>
+void readRecords(QFile& file, TargetPage targetPage, Accept accept, clsPreviewLinePtr& last)
+{
+    PreviewLineCollection& lines = colPreviewLines();
+    const qint64 count = file.size() / StructuredRecord::Size;
+    lines.reserve(lines.Count() + count);
+    LineArena arena(count);
+    const clsPreviewLine* previous = nullptr;
+    try {
+        char bytes[kBlockBytes];
+        qint64 done = 0;
+        while (done < count) {
+            const qint64 block = std::min<qint64>(kBlockRecords, count - done);
+            const qint64 read = file.read(bytes, block * StructuredRecord::Size);
+            const qint64 got = read < 0 ? 0 : read / StructuredRecord::Size;
+            for (qint64 i = 0; i < got; ++i) {
+                const char* image = bytes + i * StructuredRecord::Size;
+                if (i + kPrefetchRecords < got) {
+                    const char* ahead = image + kPrefetchRecords * StructuredRecord::Size;
+                    if (const std::optional<int32_t> page = targetPage(ahead))
+                        lines.prefetch(PreviewLineKeyText(*page, imageCount(ahead)).view());
+                }
+                const std::optional<int32_t> page = targetPage(image);
+                if (!page)
+                    continue;
+                accept(image, *page);
+                clsPreviewLinePtr line = arena.make();
+                ImageToLine(image, *line, *page, previous);
+                line->sKey = sortKeyAfter(previous, *page, line->nCurrentY);
+                previous = line.get();
+                addRecord(lines, std::move(line));
+            }
+            if (got < block)
+                break; // the file shrank underneath us
+            done += got;
+        }
+    } catch (...) {
+        if (previous)
+            last = arena.share(previous);
+        throw;
+    }
+    if (previous)
+        last = arena.share(previous);
+}
+
 } // namespace
 
-// One record's image at the writer's position.
+// One record's image at the writer's position; a failure is recorded in Err and the save goes on.
 void clsvPreview::PutStructuredRecord(StructuredWriter& writer, const clsPreviewLine& line)
 {
-    skipOnError([&] { writer.put(line); });
+    try {
+        writer.put(line);
+    } catch (...) {
+        Err().set(toRuntimeError(std::current_exception()));
+    }
 }
 
 void clsvPreview::SaveStructured(bool bKeep)
@@ -113,7 +218,7 @@ void clsvPreview::SaveStructured(bool bKeep)
     });
     skipOnError([&] {
         QFile file(sOutputFile);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
             raiseError(errPathFileAccess);
         StructuredWriter writer(file);
         // The whole document is written, however many records it holds.
@@ -136,18 +241,13 @@ void clsvPreview::LoadStructured(const QString& sInputFile)
     skipOnError([&] {
         if (!openForReading(file, sInputFile))
             return;
-        PreviewLineCollection& lines = colPreviewLines();
-        readImages(file, [&](const char* image) {
-            auto line = std::make_shared<clsPreviewLine>();
-            ImageToLine(image, *line, std::nullopt, last.get());
-            last = line;
-            if (line->nPage > nLastPage)
-                nLastPage = line->nPage;
-            line->sKey = PreviewSortKey(line->nPage, line->nCurrentY);
-            // A second record with the same page and index is dropped.
-            const QString key = PreviewLineKey(line->nPage, line->nCount);
-            addRecord(lines, std::move(line), key);
-        });
+        readRecords(
+            file, [](const char* image) { return std::optional<int32_t>(imagePage(image)); },
+            [&](const char*, int32_t page) {
+                if (page > nLastPage)
+                    nLastPage = static_cast<int16_t>(page);
+            },
+            last);
     });
     // The pen carries on with the last record's values, as a separate object.
     if (last) {
@@ -164,27 +264,25 @@ void clsvPreview::LoadStructuredAppend(const QString& sInputFile, int16_t& nPage
     skipOnError([&] {
         if (!openForReading(file, sInputFile))
             return;
-        PreviewLineCollection& lines = colPreviewLines();
         int16_t previousStored = 0;
-        readImages(file, [&](const char* image) {
-            const int16_t stored = qFromLittleEndian<int16_t>(image + 54);
-            const int32_t target = firstPage + stored;
-            // A page beyond the 16-bit page numbers cannot be placed.
-            if (!std::in_range<int16_t>(target))
-                return;
-            if (stored != previousStored)
-                nPage = static_cast<int16_t>(target);
-            previousStored = stored;
-            if (target > nLastPage)
-                nLastPage = static_cast<int16_t>(target);
-            auto line = std::make_shared<clsPreviewLine>();
-            ImageToLine(image, *line, target, last.get());
-            last = line;
-            line->sKey = PreviewSortKey(target, line->nCurrentY);
-            // A record whose page and index are already taken is dropped.
-            const QString key = PreviewLineKey(target, line->nCount);
-            addRecord(lines, std::move(line), key);
-        });
+        readRecords(
+            file,
+            [&](const char* image) -> std::optional<int32_t> {
+                // A page beyond the 16-bit page numbers cannot be placed.
+                const int32_t target = firstPage + imagePage(image);
+                if (!std::in_range<int16_t>(target))
+                    return std::nullopt;
+                return target;
+            },
+            [&](const char* image, int32_t target) {
+                const int16_t stored = imagePage(image);
+                if (stored != previousStored)
+                    nPage = static_cast<int16_t>(target);
+                previousStored = stored;
+                if (target > nLastPage)
+                    nLastPage = static_cast<int16_t>(target);
+            },
+            last);
     });
     if (last) {
         vCurrentLine = std::make_shared<clsPreviewLine>(*last);

@@ -5,7 +5,7 @@
 #include "platform/runtime/Settings.h"
 #include "preview/control/PreviewLibrary.h"
 #include "preview/engine/Preview_Module.h"
-#include "preview/engine/Traduct_Module.h"
+#include "preview/window/DialogWindow.h"
 
 using platform::runtime::Err;
 using platform::runtime::RuntimeError;
@@ -13,8 +13,6 @@ using platform::runtime::skipOnError;
 namespace forms = platform::forms;
 
 namespace {
-
-constexpr forms::OLE_COLOR kGrey = 0x00C0C0C0;
 
 // The pictures ship inside the library.
 const QString kIconPicture = QStringLiteral(":/preview/about_icon.png");
@@ -42,15 +40,7 @@ void centredLine(forms::Label& line, float top, const QString& text)
 
 frmAbout::frmAbout() : Form(QStringLiteral("frmAbout"))
 {
-    setCaption(QStringLiteral("About@6"));
-    setBackColor(kGrey);
-    setBorderStyle(forms::vbFixedDialog);
-    setControlBox(false);
-    setMinButton(false);
-    setMaxButton(false);
-    setShowInTaskbar(false);
-    setStartUpPosition(forms::vbStartUpScreen);
-    Move(0, 0, 3870, 4860);
+    SetDialogFrame(*this, QStringLiteral("About@6"), forms::vbStartUpScreen, 3870, 4860);
 
     const forms::Picture icon = pictureOrNone(kIconPicture);
     setIcon(icon);
@@ -103,8 +93,7 @@ frmAbout::frmAbout() : Form(QStringLiteral("frmAbout"))
 
 void frmAbout::Form_Load()
 {
-    AttachGradientTitleBar(objGradient, *this, forms::vbRed);
-    skipOnError([this] { Traduct_Module::TranslateForm(*this); });
+    LoadDialogWindow(objGradient, *this);
     skipOnError([this] {
         const platform::runtime::AppObject& app = PreviewLibrary::App();
         Label1(1).setCaption(QStringLiteral("Version %1.%2.%3").arg(app.Major).arg(app.Minor).arg(app.Revision));

@@ -1,14 +1,11 @@
 #include "preview/window/frmWait.h"
 
-#include "platform/runtime/Errors.h"
-#include "preview/engine/Traduct_Module.h"
+#include "preview/window/DialogWindow.h"
 
-using platform::runtime::skipOnError;
 namespace forms = platform::forms;
 
 namespace {
 
-constexpr forms::OLE_COLOR kGrey = 0x00C0C0C0;
 constexpr forms::OLE_COLOR kDarkRed = 0x00000080;
 
 // Both lines: 12-point text, centred, in a single border.
@@ -23,15 +20,7 @@ void styleLine(forms::Label& line)
 
 frmWait::frmWait() : Form(QStringLiteral("frmWait"))
 {
-    setCaption(QStringLiteral("Please Wait@34"));
-    setBackColor(kGrey);
-    setBorderStyle(forms::vbFixedDialog);
-    setControlBox(false);
-    setMinButton(false);
-    setMaxButton(false);
-    setShowInTaskbar(false);
-    setStartUpPosition(forms::vbStartUpOwner);
-    Move(0, 0, 3885, 1485);
+    SetDialogFrame(*this, QStringLiteral("Please Wait@34"), forms::vbStartUpOwner, 3885, 1485);
 
     styleLine(lbMessage);
     lbMessage.setCaption(QStringLiteral("Please wait : Reading file"));
@@ -44,8 +33,7 @@ frmWait::frmWait() : Form(QStringLiteral("frmWait"))
 
 void frmWait::Form_Load()
 {
-    AttachGradientTitleBar(objGradient, *this, forms::vbRed);
-    skipOnError([this] { Traduct_Module::TranslateForm(*this); });
+    LoadDialogWindow(objGradient, *this);
 }
 
 void frmWait::Form_Unload(int16_t& /*Cancel*/)

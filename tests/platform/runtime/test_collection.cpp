@@ -171,3 +171,70 @@ TEST(Collection, SwapItemsDropsTheirKeys)
     EXPECT_TRUE(c.keyAt(1).isEmpty());
     EXPECT_EQ(errorOf([&] { c.swapItems(0, 1); }), errSubscript);
 }
+
+TEST(Collection, ReserveAndKeysGivenAsCharactersKeepTheSemantics)
+{
+    Collection<QString> c;
+    c.Add("a", "Ka");
+    c.Add("b");
+    c.reserve(1000);
+    c.reserve(10); // less than is there: nothing changes
+    EXPECT_EQ(joined(c), "a,b");
+    EXPECT_EQ(c.Item("KA"), "a");
+    // Keys given as characters: short folded ones are kept inline, others as text; both answer
+    // lookups, duplicates, keyAt and the iterator like any key.
+    const char16_t shortKey[] = u"0/12";
+    c.Add("c", QStringView(shortKey, 4));
+    c.Add("d", QStringView(u"Mixed-Case"));
+    c.Add("e", QStringView(u"a-key-longer-than-fourteen"));
+    EXPECT_EQ(c.Item("0/12"), "c");
+    EXPECT_EQ(c.Item("mixed-case"), "d");
+    EXPECT_EQ(c.Item("A-KEY-LONGER-THAN-FOURTEEN"), "e");
+    EXPECT_EQ(errorOf([&] { c.Add("x", QStringView(u"0/12")); }), errDuplicateKey);
+    EXPECT_EQ(errorOf([&] { c.Add("x", QStringView(u"KA")); }), errDuplicateKey);
+    EXPECT_EQ(c.keyAt(3), "0/12");
+    EXPECT_EQ(c.keyAt(4), "Mixed-Case");
+    auto it = c.begin();
+    ++it;
+    ++it;
+    EXPECT_EQ(it.key(), "0/12");
+    c.Add("f", QStringView(u"k2"), 1); // before/after work the same way
+    EXPECT_EQ(joined(c), "f,a,b,c,d,e");
+    c.Remove("0/12");
+    EXPECT_FALSE(c.Exists("0/12"));
+    EXPECT_EQ(joined(c), "f,a,b,d,e");
+}
+
+TEST(Collection, ManyKeysSurviveRemovalsAndClearKeepsNothingButRoom)
+{
+    // Enough keys to fill and grow the key table several times; removing every third one must not
+    // lose any other.
+    Collection<int> c;
+    const int n = 5000;
+    for (int i = 0; i < n; ++i)
+        c.Add(i, QString::number(i / 50) + '/' + QString::number(i % 50));
+    for (int i = 0; i < n; i += 3)
+        c.Remove(QString::number(i / 50) + '/' + QString::number(i % 50));
+    int found = 0;
+    for (int i = 0; i < n; ++i) {
+        const int* v = c.find(QString::number(i / 50) + '/' + QString::number(i % 50));
+        if (i % 3 == 0) {
+            EXPECT_EQ(v, nullptr) << i;
+        } else if (v && *v == i) {
+            ++found;
+        }
+    }
+    EXPECT_EQ(found, n - (n + 2) / 3);
+    EXPECT_EQ(c.Count(), found);
+    // Removed places are used again; the items keep their addresses.
+    int* kept = &c.Item("0/1");
+    for (int i = 0; i < n; ++i)
+        c.Add(-i);
+    EXPECT_EQ(&c.Item("0/1"), kept);
+    c.Clear();
+    EXPECT_EQ(c.Count(), 0);
+    EXPECT_FALSE(c.Exists("0/1"));
+    c.Add(7, "0/1"); // the room kept by Clear holds no trace of the old items
+    EXPECT_EQ(c.Item("0/1"), 7);
+    EXPECT_EQ(c.Count(), 1);
+}

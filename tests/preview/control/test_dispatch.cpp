@@ -1,5 +1,5 @@
 // Late binding of the control: every dispatch identifier of the table reaches its member, names map
-// back to their identifiers, and the members that are not offered yet answer error 445.
+// back to their identifiers, and members not offered yet would answer error 445.
 #include "platform/com/StdFont.h"
 #include "platform/forms/Testing.h"
 #include "platform/printing/Printer.h"
@@ -11,6 +11,7 @@
 #include "tests/support/TestEnvironment.h"
 
 #include <QFile>
+#include <QHash>
 #include <QSet>
 #include <gtest/gtest.h>
 
@@ -21,11 +22,14 @@ using controltest::errorNumberOf;
 namespace {
 
 // Members, or accessors of members, that answer 445 until their own parts are built.
-const QSet<QString> kNotYet = {
-    QStringLiteral("Report_AddColumns"), QStringLiteral("Report_AddData"), QStringLiteral("Report_PreviewReport"),
-    QStringLiteral("Report_AddSort"), QStringLiteral("Report_OrderSort"), QStringLiteral("Report_AddCalculation"),
-    QStringLiteral("Report_Query"), QStringLiteral("GridPreview"), QStringLiteral("DBGridPreview"),
-    QStringLiteral("MSFlexGridPreview"),
+const QSet<QString> kNotYet = {};
+
+// Members that the sample arguments make fail: a sort column that no column has, and Nothing for a
+// database or a grid.
+const QHash<QString, int> kSampleErrors = {
+    {QStringLiteral("Report_AddSort"), 5},     {QStringLiteral("Report_Query"), 91},
+    {QStringLiteral("GridPreview"), 91},       {QStringLiteral("DBGridPreview"), 91},
+    {QStringLiteral("MSFlexGridPreview"), 91},
 };
 
 // Lets whose get does not simply give back the value just set (the value is held, refused or
@@ -106,11 +110,18 @@ TEST_F(ControlDispatch, EveryIdentifierReachesItsMemberAndEveryNameMapsBack)
         EXPECT_EQ(id, m.id) << qPrintable(name);
 
         auto expected = [&](const QString& accessor) {
-            return kNotYet.contains(name) || kNotYet.contains(name + accessor) ? 445 : 0;
+            if (kNotYet.contains(name) || kNotYet.contains(name + accessor))
+                return 445;
+            return kSampleErrors.value(name, 0);
         };
         if (m.isMethod()) {
             if (m.id == Vellumark::idAbout)  // the modal about box: close it again
                 platform::forms::testing::onNextModal([] { frmAbout::instance().Unload(); });
+            // The report ends the document: into the structured file rather than a modal preview (the
+            // loaders before it put the output back to the screen).
+            if (m.id == Vellumark::idReport_PreviewReport) {
+                ASSERT_EQ(call(Vellumark::idOutput, DISPATCH_PROPERTYPUT, {Variant(int32_t(2))}), 0);
+            }
             EXPECT_EQ(call(m.id, DISPATCH_METHOD, argumentsOf(m)), expected(QString())) << qPrintable(name);
             continue;
         }
@@ -182,11 +193,12 @@ TEST_F(ControlDispatch, FailuresReturnToTheHostAsTheErrorOfTheCall)
     // A font set to Nothing is stored, then cannot be applied; reading it fails the same way.
     EXPECT_EQ(errorNumberOf([&] { callByDispId(d, Vellumark::idFont, vbSet, Variant::nothing()); }), 91);
     EXPECT_EQ(errorNumberOf([&] { callByDispId(d, Vellumark::idFont, vbGet); }), 91);
+    // A failure without a source of its own carries the control's.
     try {
-        callByDispId(d, Vellumark::idReport_AddData, vbMethod, 1, 2);
-        FAIL() << "Report_AddData is not offered yet";
+        callByDispId(d, Vellumark::idReport_AddSort, vbMethod, int16_t(1));
+        FAIL() << "there is no report column 1";
     } catch (const platform::runtime::RuntimeError& e) {
-        EXPECT_EQ(e.number(), 445);
+        EXPECT_EQ(e.number(), 5);
         EXPECT_EQ(e.source(), QStringLiteral("Vellumark.PrintPreview"));
     }
 }

@@ -75,7 +75,7 @@ TEST_F(ControlLanguages, AGermanPreviewShowsTheGermanPageLabel)
     callByDispId(d(), Vellumark::idPreview, vbMethod, QStringLiteral("two"));
     callByDispId(d(), Vellumark::idEndDocument, vbMethod, int32_t(1));
     ASSERT_TRUE(frmPreview::instance().Visible());
-    EXPECT_EQ(frmPreview::instance().lbPageLabel.Caption(), QStringLiteral("Seite 1/2"));
+    EXPECT_EQ(frmPreview::instance().StatusBar.Panels()(QStringLiteral("Page")).Text(), QStringLiteral("Seite 1/2"));
 }
 
 TEST_F(ControlLanguages, TheReplacementListHoldsTheTrimmedEnglishTexts)

@@ -131,7 +131,7 @@ TEST(PreviewModuleWindows, ResetZoomCursorKeepsThePointerOnlyOverThePagePictures
         {"zoom picture 0", true, [&] { return screenPoint(w.pictZoom(0), 20, 20); }, 99},
         {"zoom picture 1", true, [&] { return screenPoint(w.pictZoom(1), 20, 20); }, 99},
         {"grey margin of the container", false, [&] { return screenPoint(w.Container, 1, 1); }, vbDefault},
-        {"page label", false, [&] { return screenPoint(w.lbPageLabel, 5, 5); }, vbDefault},
+        {"status bar", false, [&] { return screenPoint(w.StatusBar, 5, 5); }, vbDefault},
         {"outside the window", false, [] { return QPoint(-3000, -3000); }, vbDefault},
     };
     for (const Case& c : cases) {

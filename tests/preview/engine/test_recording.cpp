@@ -2,7 +2,9 @@
 #include "platform/printing/Printer.h"
 #include "platform/runtime/Variant.h"
 #include "preview/engine/PreviewGlobals.h"
+#include "platform/forms/Testing.h"
 #include "preview/engine/clsvPreview.h"
+#include "preview/window/frmPrinterSetup.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <QDir>
@@ -260,10 +262,12 @@ TEST_F(Recording, EndDocumentPaperBinAndOrientation)
     EXPECT_EQ(nPrintPaperBin, 3);
 }
 
-// Outputs that are not built yet produce nothing and clear nothing; the pen is reset all the same.
-TEST_F(Recording, OutputsNotBuiltYetProduceNothing)
+// The print-dialog mode opens the print setup dialog; cancelled, it produces nothing and clears
+// nothing; the pen is reset all the same.
+TEST_F(Recording, CancelledPrintDialogProducesNothing)
 {
     const QString dir = testenv::makeTempSubdir("pending");
+    platform::forms::testing::onProgramEnd([] {});
     // Screen mode and the unknown modes show the preview window, the printer modes print; their own
     // tests cover them.
     for (int16_t mode : {int16_t(5)}) {
@@ -271,6 +275,7 @@ TEST_F(Recording, OutputsNotBuiltYetProduceNothing)
         doc.setCurrentY(100);
         doc.Preview(Variant("kept"));
         const int before = count();
+        platform::forms::testing::onNextModal([] { frmPrinterSetup::instance().Unload(); });
         doc.EndDocument(Variant(mode));
         EXPECT_EQ(count(), before) << mode;
         EXPECT_EQ(doc.Output(), mode);

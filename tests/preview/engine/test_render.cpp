@@ -328,7 +328,7 @@ TEST_F(Render, EndDocumentOnScreenShowsPageOneModally)
         forms::testing::onNextModal([&] {
             frmPreview& w = frmPreview::instance();
             visibleInside = w.Visible();
-            label = w.lbPageLabel.Caption();
+            label = w.StatusBar.Panels()(QStringLiteral("Page")).Text();
             ink = inked();
             w.Hide();
         });
@@ -356,7 +356,7 @@ TEST_F(Render, ModelessShowReturnsAtOnce)
     w.nCurrentPage = 1;
     doc.Screen_Collection(true, 1, Variant(true));
     EXPECT_EQ(inked(), QRect(24, 24, 1, 200));
-    EXPECT_EQ(w.lbPageLabel.Caption(), QStringLiteral("Page 2/2"));
+    EXPECT_EQ(w.StatusBar.Panels()(QStringLiteral("Page")).Text(), QStringLiteral("Page 2/2"));
     w.Unload();
     EXPECT_EQ(colPreviewLines().Count(), 0);  // closing the window discards the document
 }

@@ -1,0 +1,19 @@
+#pragma once
+// The small dialogs of the library (the about box, the wait window) share one frame and one way of
+// loading: grey, a fixed dialog border with no control box, minimise or maximise button and no task
+// bar entry; at load the gradient title bar, then the window's texts in the user's language.
+#include "preview/window/GradientCaption.h"
+
+#include <QString>
+#include <cstdint>
+
+namespace platform::forms {
+class Form;
+} // namespace platform::forms
+
+// Gives a dialog its caption, the shared frame, its start-up position and its size (twips).
+void SetDialogFrame(platform::forms::Form& window, const QString& sCaption, int16_t nStartUpPosition,
+                    float nWidth, float nHeight);
+// What a dialog does first when it loads: the gradient title bar (black into red) attached, then the
+// window translated. Each step that fails is skipped.
+void LoadDialogWindow(GradientCaption& objGradient, platform::forms::Form& window);
