@@ -470,6 +470,19 @@ TEST_F(PreviewWindow, SwappingBarsSettleWithBothShown)
     EXPECT_NEAR(w.Container.Width(), w.Width() - 360 - w.VScroll.Width(), 15);
 }
 
+// A maximum beyond 16 bits cannot be set: the bar keeps the maximum it had.
+TEST_F(PreviewWindow, AScrollMaximumBeyondSixteenBitsKeepsThePreviousOne)
+{
+    record(1);
+    show();
+    const int16_t before = w.VScroll.Max();
+    ASSERT_GT(before, 0);
+    w.pictPreview(0).setHeight(40500);
+    w.RecalculateScrollBar();
+    EXPECT_EQ(w.VScroll.Max(), before);
+    EXPECT_TRUE(w.VScroll.Visible());
+}
+
 // ---- mouse and timer ------------------------------------------------------------------------------
 
 // With the zoom cursor the left button zooms in and the right one out, and the window takes the
