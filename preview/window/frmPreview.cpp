@@ -311,10 +311,8 @@ void frmPreview::ApplyOptionFlags(FlagStep step)
         show(lbSize(0), bShowHideZoomButton);
         show(cbSize(0), bShowHideZoomButton);
     }
-    if (step == FlagStep::Load || step == FlagStep::Activate) {
-        showButton(QStringLiteral("CUSTOM"), bShowCustomButton);
-        showButton(QStringLiteral("CUSTOM2"), bShowCustomButton);
-    }
+    showButton(QStringLiteral("CUSTOM"), bShowCustomButton);
+    showButton(QStringLiteral("CUSTOM2"), bShowCustomButton);
     if (step == FlagStep::Activate)
         skipOnError([&] { StatusBar.Panels()(Variant(QStringLiteral("ICON"))).setVisible(bShowHideIconStatusbar); });
 }

@@ -140,8 +140,8 @@ protected:
     void Form_Unload(int16_t& Cancel) override;
 
 private:
-    // When the option flags are brought onto the controls.
-    enum class FlagStep { Initialize, Load, Activate };
+    // When the option flags are brought onto the controls: at every load and every activation.
+    enum class FlagStep { Load, Activate };
     void ApplyOptionFlags(FlagStep step);
     void AttachTitleBarPainter();
 
