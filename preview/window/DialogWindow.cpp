@@ -6,17 +6,10 @@
 
 namespace forms = platform::forms;
 
-namespace {
-
-constexpr forms::OLE_COLOR kGrey = 0x00C0C0C0;
-
-} // namespace
-
 void SetDialogFrame(forms::Form& window, const QString& sCaption, int16_t nStartUpPosition, float nWidth,
                     float nHeight)
 {
     window.setCaption(sCaption);
-    window.setBackColor(kGrey);
     window.setBorderStyle(forms::vbFixedDialog);
     window.setControlBox(false);
     window.setMinButton(false);

@@ -1,7 +1,7 @@
 #pragma once
-// The small dialogs of the library (the about box, the wait window) share one frame and one way of
-// loading: grey, a fixed dialog border with no control box, minimise or maximise button and no task
-// bar entry; at load the gradient title bar, then the window's texts in the user's language.
+// The small dialogs of the library share one frame: a fixed dialog border with no control box,
+// minimise or maximise button and no task bar entry. The about box and the wait window also share one
+// way of loading: the gradient title bar, then the window's texts in the user's language.
 #include "preview/window/GradientCaption.h"
 
 #include <QString>
@@ -10,6 +10,9 @@
 namespace platform::forms {
 class Form;
 } // namespace platform::forms
+
+// The grey of the library's dialogs.
+inline constexpr uint32_t kDialogGrey = 0x00C0C0C0;
 
 // Gives a dialog its caption, the shared frame, its start-up position and its size (twips).
 void SetDialogFrame(platform::forms::Form& window, const QString& sCaption, int16_t nStartUpPosition,

@@ -41,6 +41,7 @@ void centredLine(forms::Label& line, float top, const QString& text)
 frmAbout::frmAbout() : Form(QStringLiteral("frmAbout"))
 {
     SetDialogFrame(*this, QStringLiteral("About@6"), forms::vbStartUpScreen, 3870, 4860);
+    setBackColor(kDialogGrey);
 
     const forms::Picture icon = pictureOrNone(kIconPicture);
     setIcon(icon);

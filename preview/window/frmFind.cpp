@@ -1,4 +1,5 @@
 #include "preview/window/frmFind.h"
+#include "preview/window/DialogWindow.h"
 
 #include "platform/forms/MsgBox.h"
 #include "platform/forms/Screen.h"
@@ -68,14 +69,7 @@ bool recordMatches(const QString& text, const QString& szFind, bool bWholeWord)
 
 frmFind::frmFind() : Form(QStringLiteral("frmFind"))
 {
-    setCaption(QStringLiteral("Find@59"));
-    setBorderStyle(forms::vbFixedDialog);
-    setControlBox(false);
-    setMinButton(false);
-    setMaxButton(false);
-    setShowInTaskbar(false);
-    setStartUpPosition(forms::vbStartUpOwner);
-    Move(0, 0, 5880, 2220);
+    SetDialogFrame(*this, QStringLiteral("Find@59"), forms::vbStartUpOwner, 5880, 2220);
 
     Label1.setCaption(QStringLiteral("&Find What : @60"));
     Label1.Move(120, 165, 1215, 255);

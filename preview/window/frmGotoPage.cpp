@@ -1,4 +1,5 @@
 #include "preview/window/frmGotoPage.h"
+#include "preview/window/DialogWindow.h"
 
 #include "platform/runtime/Conversions.h"
 #include "platform/runtime/Errors.h"
@@ -20,14 +21,7 @@ constexpr int16_t kEnter = 13;
 
 frmGotoPage::frmGotoPage() : Form(QStringLiteral("frmGotoPage"))
 {
-    setCaption(QStringLiteral("Change the current page@36"));
-    setBorderStyle(forms::vbFixedDialog);
-    setControlBox(false);
-    setMinButton(false);
-    setMaxButton(false);
-    setShowInTaskbar(false);
-    setStartUpPosition(forms::vbStartUpOwner);
-    Move(0, 0, 4230, 1410);
+    SetDialogFrame(*this, QStringLiteral("Change the current page@36"), forms::vbStartUpOwner, 4230, 1410);
 
     Label1.setCaption(QStringLiteral("Page@5"));
     Label1.Move(120, 165, 615, 255);

@@ -1,4 +1,5 @@
 #include "preview/window/frmPrinterSetup.h"
+#include "preview/window/DialogWindow.h"
 
 #include "platform/forms/Picture.h"
 #include "platform/printing/Printer.h"
@@ -111,14 +112,7 @@ void dropDownList(forms::ComboBox& box)
 
 frmPrinterSetup::frmPrinterSetup() : Form(QStringLiteral("frmPrinterSetup"))
 {
-    setCaption(QStringLiteral("Print Setup@12"));
-    setBorderStyle(forms::vbFixedDialog);
-    setControlBox(false);
-    setMinButton(false);
-    setMaxButton(false);
-    setShowInTaskbar(false);
-    setStartUpPosition(forms::vbStartUpOwner);
-    Move(0, 0, 6630, kNormalHeight);
+    SetDialogFrame(*this, QStringLiteral("Print Setup@12"), forms::vbStartUpOwner, 6630, kNormalHeight);
 
     // Printer.
     fraPrinter.setCaption(QStringLiteral("Printer@25"));

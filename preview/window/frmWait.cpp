@@ -21,6 +21,7 @@ void styleLine(forms::Label& line)
 frmWait::frmWait() : Form(QStringLiteral("frmWait"))
 {
     SetDialogFrame(*this, QStringLiteral("Please Wait@34"), forms::vbStartUpOwner, 3885, 1485);
+    setBackColor(kDialogGrey);
 
     styleLine(lbMessage);
     lbMessage.setCaption(QStringLiteral("Please wait : Reading file"));
