@@ -9,6 +9,7 @@
 #include "platform/runtime/Errors.h"
 #include "platform/runtime/Format.h"
 #include "platform/runtime/Locale.h"
+#include "platform/runtime/Money.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -324,7 +325,7 @@ QString PageEngine::showProfiles(const Node& scenarios)
         out += QStringLiteral("<table border=0 cellpadding=0 cellspacing=0><tr><td>"
                               "<table border=\"0\" cellspacing=\"0\" cellpadding=\"0\"> ");
         out += QStringLiteral("<tr><td>Pledge amount</td><td align=right>")
-               + htmlEscape(Format(attributeText(sc, plan::pledgeAmount), QStringLiteral("currency")))
+               + htmlEscape(FormatMoney(attributeText(sc, plan::pledgeAmount), QStringLiteral("currency")))
                + QStringLiteral("</td></tr>");
         out += QStringLiteral("<tr><td>Start pledge in first month</td><td align=right>")
                + htmlEscape(Format(attributeText(sc, plan::liquidationPlan), QStringLiteral("yes/no")))
@@ -337,7 +338,7 @@ QString PageEngine::showProfiles(const Node& scenarios)
                + QStringLiteral("</font></div> </td> </tr> ");
         out += QStringLiteral("<tr> <td width=\"300\">Total money saved</td> <td width=\"100\"> "
                               "<div align=\"right\"><font color=red>")
-               + htmlEscape(Format(saved, QStringLiteral("currency")))
+               + htmlEscape(FormatMoney(saved, QStringLiteral("currency")))
                + QStringLiteral("</font></div> </td> </tr> </table> ");
         out += QStringLiteral("</td><td width=10></td><td valign=top>") + modMain::makeLinkScript(detailsCaption, showPlanPage)
                + QStringLiteral("</td></tr></table>");

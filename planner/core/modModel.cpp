@@ -3,14 +3,16 @@
 #include "planner/core/PlanDocument.h"
 #include "platform/runtime/Conversions.h"
 #include "platform/runtime/Errors.h"
-#include "platform/runtime/Format.h"
 #include "platform/runtime/Locale.h"
+#include "platform/runtime/Money.h"
 
 #include <QHash>
 
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <string_view>
+#include <type_traits>
 #include <utility>
 
 namespace modModel {
@@ -21,7 +23,7 @@ using platform::runtime::CInt;
 using platform::runtime::CLng;
 using platform::runtime::CSng;
 using platform::runtime::Currency;
-using platform::runtime::Format;
+using platform::runtime::FormatMoney;
 using platform::runtime::raiseError;
 using platform::runtime::Round;
 using platform::runtime::Variant;
@@ -110,17 +112,23 @@ std::vector<WorkingCreditor> workingCreditors(const Node& creditors)
 
 int sign(double v) { return v > 0 ? 1 : (v < 0 ? -1 : 0); }
 
-// The value a double reads back as from its attribute text: the runtime writes 15 significant digits
-// (correctly rounded) and reads the nearest double, so ties are decided on what the text holds.
-double throughText(double v)
+// Typed numbers are written with the fewest digits that read back as the same number (at least the
+// runtime's own 15 significant digits for a double and 7 for a single, so the texts stay the runtime's
+// wherever those are exact): a monthly interest of 17.500000000000004 must not read back as 17.5.
+template <class Real>
+QString exactText(Real v)
 {
-    if (v == 0 || !std::isfinite(v))
-        return v;
-    char buf[64];
-    const auto written = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific, 14);
-    double back = 0;
-    std::from_chars(buf, written.ptr, back);
-    return back;
+    int digits = std::is_same_v<Real, float> ? 7 : 15;
+    if (v != 0 && std::isfinite(v)) {
+        char buf[64];
+        const auto written = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific);
+        const std::string_view sv(buf, size_t(written.ptr - buf));
+        int shortest = 0;
+        for (char ch : sv.substr(0, sv.find('e')))
+            shortest += (ch >= '0' && ch <= '9') ? 1 : 0;
+        digits = std::max(digits, shortest);
+    }
+    return platform::runtime::doubleToText(double(v), digits);
 }
 
 // Computes the sort values and rebuilds the order table. `writeAttributes` also stores them as the
@@ -139,9 +147,10 @@ void order(int16_t strategy, OrderTable& orderTable, std::vector<WorkingCreditor
         case 1: value = c.balance.toDouble() * (c.rateValue / 100) / 12; break;
         default: value = c.balance.toDouble(); break;
         }
+        // The attribute's text reads back as this very value.
         if (writeAttributes)
-            c.element.setAttribute(att::sortValue, value);
-        c.sortValue = throughText(value);
+            c.element.setAttribute(att::sortValue, exactText(value));
+        c.sortValue = value;
     }
     const int direction = strategy == 2 ? -1 : 1;
     for (size_t j = 0; j < n; ++j) {
@@ -248,8 +257,8 @@ void standardPayoff(const Node& creditors, Node scenarios)
         interest += creditorInterest;
         months = std::max(months, needed);
     }
-    scenarios.setAttribute(att::normalDebts, Format(debts, QStringLiteral("standard")));
-    scenarios.setAttribute(att::normalInterest, Format(interest, QStringLiteral("standard")));
+    scenarios.setAttribute(att::normalDebts, FormatMoney(debts, QStringLiteral("standard")));
+    scenarios.setAttribute(att::normalInterest, FormatMoney(interest, QStringLiteral("standard")));
     scenarios.setAttribute(att::normalMonths, months);
     scenarios.setAttribute(att::normalMonthlyPayment, monthlyPayment);
     if (notPaid)
@@ -263,7 +272,7 @@ Node addScenario(Node scenarios, int16_t strategy, int16_t startMonth, float ple
     sc.setAttribute(att::payoffStrategy, strategy);
     sc.setAttribute(att::comment, comment);
     sc.setAttribute(att::startMonth, startMonth);
-    sc.setAttribute(att::pledgeAmount, pledge);
+    sc.setAttribute(att::pledgeAmount, exactText(pledge));
     sc.setAttribute(att::liquidationPlan, int16_t(firstMonthPledge ? 1 : 0));
     scenarios.appendChild(sc);
     return sc;
@@ -296,7 +305,7 @@ void simulateScenario(const Node& creditors, Node scenario)
     const auto amountText = [&amounts](Currency v) -> const QString& {
         auto it = amounts.find(v.raw());
         if (it == amounts.end())
-            it = amounts.insert(v.raw(), Format(v, standardFormat));
+            it = amounts.insert(v.raw(), FormatMoney(v, standardFormat));
         return *it;
     };
     QString monthNames[12];
@@ -330,7 +339,8 @@ void simulateScenario(const Node& creditors, Node scenario)
             WorkingCreditor& c = list[static_cast<size_t>(row.position)];
             Currency balance = c.balance;
             if (i > 1) {
-                const Currency interest = CCur(Round(CDbl(balance * c.rate) / 1200, 2));
+                // balance x rate / 1200 to the nearest cent, ties to even.
+                const Currency interest = platform::runtime::roundedQuotient(balance * c.rate, 1200, 2);
                 balance += interest;
                 monthInterest += interest;
             }
@@ -384,8 +394,8 @@ void simulateScenario(const Node& creditors, Node scenario)
             payoffMonthSum += i;
     if (n == 0)
         raiseError(platform::runtime::errOverflow);   // an average over no creditor, as 0 / 0
-    scenario.setAttribute(att::avgMonths, static_cast<double>(payoffMonthSum) / static_cast<double>(n));
-    scenario.setAttribute(att::accelInterest, Format(interestTotal, standardFormat));
+    scenario.setAttribute(att::avgMonths, exactText(static_cast<double>(payoffMonthSum) / static_cast<double>(n)));
+    scenario.setAttribute(att::accelInterest, FormatMoney(interestTotal, standardFormat));
     scenario.setAttribute(att::accelMonths, i);
     if (owing)
         scenario.setAttribute(att::notPaidOff, "1");

@@ -5,10 +5,12 @@
 #include "platform/runtime/Errors.h"
 #include "platform/runtime/Locale.h"
 #include "tests/planner/PlanFixture.h"
+#include "tests/planner/test_page_engine_fixture.h"
 
 #include "platform/runtime/Format.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <gtest/gtest.h>
 
 using namespace platform::xml;
@@ -172,7 +174,7 @@ TEST(PayoffModel, MonthByMonthRules)
     EXPECT_EQ(attr(s0.selectSingleNode("month[@month_id='3']/payment"), "amount"), "105.00");
     EXPECT_EQ(attr(s0, "accel-months"), "3");
     // Payoff months: Zero 0, Small 1, Big 3.
-    EXPECT_EQ(attr(s0, "avg-months"), "1.33333333333333");
+    EXPECT_EQ(attr(s0, "avg-months"), "1.3333333333333333");   // as many digits as read back the same double
     EXPECT_EQ(attr(s0, "accel-interest"), "0.00");
     EXPECT_EQ(profiles.documentElement().selectNodes("scenario/month").length(), 9);
 }
@@ -310,4 +312,126 @@ TEST(PayoffModel, SameResultUnderCommaDecimalLocale)
     ASSERT_GT(en.size(), 100);
     EXPECT_TRUE(en.contains("normal-debts=7466.66"));
     EXPECT_EQ(en, de);
+}
+
+// Every money-to-cents step goes to the nearest cent with ties to the even cent: a payment made of a
+// minimum and a pledge, a last payment, the sum of the debts, and the pledge in the summary. Amounts
+// as typed (a single-precision pledge of 10.005 is 10.0050 as money).
+TEST(PayoffModel, MoneyTiesGoToTheEvenCent)
+{
+    platform::runtime::setUserLocale(QLocale("en_US"));
+    struct Case {
+        const char* tie;
+        const char* withMinimum;   // 10.00 + the tie
+        const char* alone;         // the tie itself
+        const char* summaryPledge;
+    };
+    const Case cases[] = {
+        {"0.125", "10.12", "0.12", "$0.12"},    // away from zero: 10.13, 0.13
+        {"0.135", "10.14", "0.14", "$0.14"},
+        {"10.005", "20.00", "10.00", "$10.00"}, // away from zero: 20.01, 10.01
+        {"1.015", "11.02", "1.02", "$1.02"},
+        {"-2.345", "7.66", "-2.34", "($2.34)"}, // away from zero: -2.35
+    };
+    for (const Case& c : cases) {
+        // The pledge goes with the minimum of 10.00 on a balance of 500.00, from the first month.
+        const DOMDocument plan = makePlan({{"Card", "0", "500.00", "10.00"}}, c.tie, "0");
+        const DOMDocument profiles = modModel::buildProfiles(plan);
+        const Node scenario = profiles.documentElement().selectSingleNode("scenario");
+        EXPECT_EQ(attr(scenario.selectSingleNode("month[@month_id='1']/payment"), "amount"), c.withMinimum) << c.tie;
+        pagetest::Window w;
+        EXPECT_TRUE(w.engine.showProfiles(profiles.documentElement())
+                        .contains(QString("<tr><td>Pledge amount</td><td align=right>%1</td></tr>").arg(c.summaryPledge)))
+            << c.tie;
+
+        // A balance of the tie: the sum of the debts and, when there is something to pay, the one payment.
+        const DOMDocument owed = modModel::buildProfiles(makePlan({{"Card", "0", c.tie, "50.00"}}, "0"));
+        EXPECT_EQ(attr(owed.documentElement(), "normal-debts"), c.alone) << c.tie;
+        const Node payment = owed.documentElement().selectSingleNode("scenario/month/payment");
+        if (QString(c.tie).startsWith('-')) {
+            EXPECT_TRUE(payment.isNull());
+        } else {
+            EXPECT_EQ(attr(payment, "amount"), c.alone) << c.tie;
+            EXPECT_EQ(attr(payment, "last"), "true") << c.tie;
+        }
+    }
+    // Format keeps its own rule for everyone else.
+    EXPECT_EQ(platform::runtime::Format(Currency(10.125), "Standard"), "10.13");
+    platform::runtime::resetUserLocale();
+}
+
+// A monthly interest ending in a half cent goes to the even cent: in month 2, 1.00 at 18 % owes 0.015
+// and pays 0.02, 2.00 at 15 % owes 0.025 and pays 0.02, 3.00 at 11 % owes 0.0275 and pays 0.03.
+TEST(PayoffModel, MonthlyInterestTiesGoToTheEvenCent)
+{
+    const std::tuple<const char*, const char*, const char*> cases[] = {
+        {"18", "2.00", "0.02"}, {"15", "3.00", "0.02"}, {"11", "4.00", "0.03"}};
+    for (const auto& [rate, balance, interest] : cases) {
+        const DOMDocument profiles = modModel::buildProfiles(makePlan({{"Card", rate, balance, "1.00"}}, "0"));
+        const Node month2 = profiles.documentElement().selectSingleNode("scenario/month[@month_id='2']");
+        EXPECT_EQ(attr(month2, "totalInterest"), interest) << rate;
+    }
+}
+
+// Sort values read back exactly: 3,000.00 at 7 % owes 17.500000000000004 a month, a hair more than
+// 7,000.00 at 3 % (17.5), so highest monthly interest first pays it first, wherever it stands.
+TEST(PayoffModel, SortValuesReadBackAsTheSameNumber)
+{
+    const DOMDocument plan = makePlan({{"Loan", "3.00", "7000.00", "100.00"}, {"Card", "7.00", "3000.00", "100.00"}}, "50");
+    DOMDocument working = DOMDocument::create();
+    ASSERT_TRUE(working.loadXML(planner::creditorsOf(plan).xml()));
+    modModel::OrderTable table;
+    modModel::orderCreditors(1, table, working.documentElement());
+    ASSERT_EQ(table.size(), 2u);
+    EXPECT_EQ(table[0].position, 1);
+    const Node card = working.documentElement().childNodes().item(1);
+    EXPECT_EQ(attr(card, "sortValue"), "17.500000000000004");
+    EXPECT_EQ(CDbl(attr(card, "sortValue")), 3000.0 * (7.0 / 100) / 12);
+    EXPECT_EQ(attr(working.documentElement().childNodes().item(0), "sortValue"), "17.5");
+
+    const Node s1 = simulatedScenarios(plan).documentElement().selectSingleNode("scenario[@payoffStrategy='1']");
+    EXPECT_EQ(attr(s1.selectSingleNode("month[@month_id='1']/payment[1]"), "creditorID"), "1");
+    EXPECT_EQ(attr(s1.selectSingleNode("month[@month_id='1']/payment[@creditorID='1']"), "amount"), "150.00");
+
+    // The same rule for every typed number: a pledge of 123456.78 as a single reads back as itself.
+    const Node pledged = simulatedScenarios(makePlan({{"Card", "0", "10.00", "1.00"}}, "123456.78"))
+                             .documentElement()
+                             .selectSingleNode("scenario");
+    EXPECT_EQ(attr(pledged, "pledgeAmount"), "123456.78");
+    EXPECT_EQ(platform::runtime::CSng(attr(pledged, "pledgeAmount")), 123456.78f);
+}
+
+namespace {
+
+// A plan that exercises every rule: start in November, pledge from month 2 with more than two
+// decimals, a creditor owing nothing, creditor IDs with a gap, ties in the monthly interest, a paying
+// order that changes as the balances fall.
+DOMDocument fixedPlan()
+{
+    return makePlan({{"Visa", "19.99", "5432.10", "150.00", 0},
+                     {"Store", "24.00", "1234.56", "45.50", 1},
+                     {"Zero", "10.00", "0.00", "20.00", 2},
+                     {"Loan", "3.25", "8000.00", "160.00", 4},
+                     {"Auto", "7.00", "3000.00", "95.00", 5},
+                     {"Medical", "0.00", "612.35", "25.00", 6}},
+                    "75.125", "1", 11);
+}
+
+QString expectedText(const char* file)
+{
+    QFile f(QStringLiteral(PROJECT_SOURCE_DIR "/tests/planner/data/") + file);
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QStringLiteral("<missing>");
+}
+
+} // namespace
+
+// The profiles of a fixed plan, byte for byte: all three orders with every month, and the profiles
+// that the selection keeps.
+TEST(PayoffModel, FixedPlanGivesTheStoredDocuments)
+{
+    platform::runtime::setUserLocale(QLocale("en_US"));
+    const DOMDocument plan = fixedPlan();
+    EXPECT_EQ(simulatedScenarios(plan).xml(), expectedText("fixed_plan_scenarios.xml"));
+    EXPECT_EQ(modModel::buildProfiles(plan).xml(), expectedText("fixed_plan_profiles.xml"));
+    platform::runtime::resetUserLocale();
 }
