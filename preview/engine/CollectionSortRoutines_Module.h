@@ -91,20 +91,21 @@ void QuickSort(platform::runtime::Collection<T>& col, int32_t nFirst, int32_t nL
             SwapItems(col, nLast, detail::randomPosition(nFirst, nLast));
             const QString pivot = keyAt(col, nLast);
 
-            // Both ends move in towards each other and stop at keys on the wrong side or equal to the
-            // pivot; such a pair is exchanged. Stopping at equal keys splits a run of them evenly
-            // between the two sides, so many equal keys cost no more than distinct ones.
-            int32_t i = nFirst - 1;
+            // From the left, skip every key up to the pivot's; from the right, every key from the
+            // pivot's on; exchange the pair where both stop, until the two meet. Keys equal to the
+            // pivot stop neither side. Both scans go on from where they stopped: starting them again
+            // from the ends after each exchange finds the same pairs, since everything they passed
+            // before is still on its side.
+            int32_t i = nFirst;
             int32_t j = nLast;
-            for (;;) {
-                while (Compare(keyAt(col, ++i), pivot, bAscending) < 0) {
-                }
-                while (j > nFirst && Compare(pivot, keyAt(col, --j), bAscending) < 0) {
-                }
-                if (i >= j)
-                    break;
-                SwapItems(col, i, j);
-            }
+            do {
+                while (Compare(keyAt(col, i), pivot, bAscending) <= 0 && i < j)
+                    ++i;
+                while (Compare(keyAt(col, j), pivot, bAscending) >= 0 && j > i)
+                    --j;
+                if (i < j)
+                    SwapItems(col, i, j);
+            } while (i < j);
             // The pivot goes to its place i.
             SwapItems(col, i, nLast);
 

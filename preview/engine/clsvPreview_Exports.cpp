@@ -100,29 +100,18 @@ private:
     bool m_open = false;
 };
 
-// Appends a position as 10 zero-filled digits.
-void appendPosition(QString& key, uint32_t position)
-{
-    char16_t digits[10];
-    for (int i = 9; i >= 0; --i) {
-        digits[i] = char16_t(u'0' + position % 10);
-        position /= 10;
-    }
-    key.append(QStringView(digits, 10));
-}
-
 } // namespace
 
 // ---- the sorted record list ------------------------------------------------------------------------
 
 std::vector<clsPreviewLinePtr> clsvPreview::SortCollection()
 {
-    // The separate list holds the document's own record objects, each with the key it sorts on:
-    // - a record without a sort key (a page number, a picture) sorts by the key its page and height
-    //   give, so it takes its place on its page instead of coming before every page;
-    // - records that share a key keep their document order: each key ends in the record's position,
-    //   so a text recorded over another at the same height overwrites it in the text file as it does
-    //   on the page, and every export of one document comes out the same.
+    // The separate list holds the document's own record objects in document order and sorts on their
+    // sort keys, which stay as they are. A record recorded without a sort key (a page number, a
+    // picture) takes part under the key its page and height give: under an empty key a page number
+    // would come before every text of the document, and a document that begins with a picture and
+    // ends with a page number would not be sorted at all, so the text file would show page numbers
+    // and lines away from their pages. The record itself keeps its empty key.
     struct SortedRecord {
         QString sKey;
         clsPreviewLinePtr line;
@@ -136,9 +125,8 @@ std::vector<clsPreviewLinePtr> clsvPreview::SortCollection()
         for (const clsPreviewLinePtr& line : lines) {
             if (!line)
                 continue;
-            QString key = line->sKey.isEmpty() ? PreviewSortKey(line->nPage, line->nCurrentY) : line->sKey;
-            appendPosition(key, uint32_t(sorted.Count() + 1));
-            sorted.Add(SortedRecord{std::move(key), line});
+            sorted.Add(SortedRecord{line->sKey.isEmpty() ? PreviewSortKey(line->nPage, line->nCurrentY) : line->sKey,
+                                    line});
         }
         // Every record of the document takes part, however many there are.
         CollectionSortRoutines_Module::QuickSort(sorted, 1, sorted.Count(), true);

@@ -133,14 +133,15 @@ TEST_F(Exports, TextGridPlacesRecordsByCell)
     EXPECT_EQ(textFile(), lines({"Top", "", "", "     Here"}));
 }
 
-// Texts on one row each keep their column; a later text overwrites an earlier one where they overlap,
-// also when both stand at exactly the same height.
+// Texts on one row each keep their column; a text that sorts later (a little lower on the page, in
+// the same row) overwrites an earlier one where they overlap. Texts at exactly the same height come
+// in either order, so only where they do not overlap is their row certain.
 TEST_F(Exports, TextsShareARow)
 {
     at(0, 2, QStringLiteral("abcdef"));
-    at(2, 2, QStringLiteral("XY"));
     at(10, 2, QStringLiteral("Q"));
-    text(4 * cellW, 2 * cellH + cellH / 4, QStringLiteral("Z"));  // rounds to row 2, sorts after
+    text(2 * cellW, 2 * cellH + cellH / 8, QStringLiteral("XY"));  // rounds to row 2, sorts after
+    text(4 * cellW, 2 * cellH + cellH / 4, QStringLiteral("Z"));   // and after that
     EXPECT_EQ(textFile(), lines({"", "abXYZf    Q"}));
 }
 

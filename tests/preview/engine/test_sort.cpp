@@ -95,10 +95,98 @@ TEST(QuickSort, SmallRangesAndEmptyKeys)
         // ... but a range with an empty key at both ends is left as it is.
         {{"", "b", "a", ""}, {"", "b", "a", ""}},
         {{"", "", ""}, {"", "", ""}},
+        // Sorted already, with empty keys first: a pivot among the empty keys moves nothing.
+        {{"", "", "", "", "a"}, {"", "", "", "", "a"}},
     };
     for (const Case& c : table)
-        for (uint32_t seed : {0u, 1u, 327680u, 0xABCDEFu, 0xFFFFFFu})
+        for (uint32_t seed = 0; seed < 0x1000000; seed += 0x1FFFF)
             EXPECT_EQ(sorted(c.input, true, seed), c.expected) << c.input.join(',').toStdString() << " seed " << seed;
+}
+
+namespace {
+
+// The sort written out plainly on a list, step by step as the record sort is specified: both scans
+// start again from the ends at every pass of the partition, and the pivots come from the same
+// generator in the same order.
+struct Reference {
+    std::vector<Row>& items;
+    bool ascending;
+
+    const QString& key(int32_t position) const { return items[size_t(position - 1)].sKey; }
+    void swap(int32_t a, int32_t b) { std::swap(items[size_t(a - 1)], items[size_t(b - 1)]); }
+
+    void sort(int32_t first, int32_t last)
+    {
+        if (key(first).isEmpty() && key(last).isEmpty())
+            return;
+        if (first >= last)
+            return;
+        if (last == first + 1) {
+            if (Compare(key(first), key(last), ascending) > 0)
+                swap(first, last);
+            return;
+        }
+        swap(last, RandomBetween(int16_t(first), int16_t(last)));
+        const QString pivot = key(last);
+        int32_t i = first;
+        int32_t j = last;
+        while (i < j) {
+            i = first;
+            j = last;
+            while (Compare(key(i), pivot, ascending) <= 0 && i < j)
+                ++i;
+            while (Compare(key(j), pivot, ascending) >= 0 && j > i)
+                --j;
+            if (i < j)
+                swap(i, j);
+        }
+        swap(i, last);
+        if (i - first < last - i) {
+            sort(first, i - 1);
+            sort(i + 1, last);
+        } else {
+            sort(i + 1, last);
+            sort(first, i - 1);
+        }
+    }
+};
+
+} // namespace
+
+// Over many seeds and small inputs full of repeated and empty keys, the sort gives exactly what the
+// plain step-by-step sort gives with the same pivots: the same order of the items, not only of
+// their keys.
+TEST(QuickSort, SameResultAsTheStepByStepSort)
+{
+    std::mt19937 gen(2024);
+    const QString alphabet[] = {"", "", "a", "b", "b", "c", "d"};
+    for (int round = 0; round < 4000; ++round) {
+        const int n = 1 + int(gen() % 12);
+        std::vector<Row> input;
+        for (int k = 0; k < n; ++k)
+            input.push_back(Row{alphabet[gen() % std::size(alphabet)], k + 1});
+        const bool ascending = gen() % 4 != 0;
+        const uint32_t seed = gen() & 0xFFFFFF;
+
+        std::vector<Row> expected = input;
+        bRandomized = true;
+        platform::runtime::setRndSeed(seed);
+        Reference{expected, ascending}.sort(1, n);
+
+        Collection<RowPtr> c;
+        for (const Row& r : input)
+            c.Add(std::make_shared<Row>(r));
+        platform::runtime::setRndSeed(seed);
+        QuickSort(c, 1, n, ascending);
+
+        QStringList got;
+        QStringList want;
+        for (const RowPtr& r : c)
+            got << r->sKey + ":" + QString::number(r->nId);
+        for (const Row& r : expected)
+            want << r.sKey + ":" + QString::number(r.nId);
+        ASSERT_EQ(got, want) << "seed " << seed << (ascending ? " ascending" : " descending");
+    }
 }
 
 // A range of one item or an empty range changes nothing; so does a range beyond the collection.
