@@ -289,15 +289,11 @@ void clsvPreview::Printer_StartPage(int32_t nPosition)
         skipOnError([&] { Printer().setOrientation(line->nOrientation); });
         skipOnError([&] { Printer().setPaperBin(binFor(*line)); });
     }
-    // The first output after the end of a job opens the next job and its first page. A job left open
-    // by an earlier print (PREVIEW_PRINTER_KEEP_OPEN) goes on with a new page, so this print does not
-    // land on the last page of the earlier one.
-    skipOnError([] {
-        if (Printer().Page() > 0)
-            Printer().NewPage();
-        else
-            Printer().Print();
-    });
+    // One empty line: as the first output after the end of a job it opens the next job and its first
+    // page. In a job left open by an earlier print (PREVIEW_PRINTER_KEEP_OPEN) it goes onto the page
+    // that print left open, and so does this print's first page, so a host can compose two
+    // documents on one sheet.
+    skipOnError([] { Printer().Print(); });
 }
 
 void clsvPreview::Printer_Line(const clsPreviewLine& line, int16_t& nCurrentPage, int16_t& nLastBin,
@@ -439,10 +435,10 @@ void clsvPreview::PrintPageRange(const QString& szRange)
     if (bEmpty)
         return;
 
-    // No range: every page in one job, the document kept. The print-wide bin that the print-setup
-    // dialog chose goes along (-1 when it chose none, as if no bin were given).
+    // No range: every page in one job, the document kept, with no print-wide bin (the pages take
+    // their own bins, and the print-wide bin is -1 afterwards).
     if (TrimBlanks(szRange).isEmpty()) {
-        skipOnError([this] { EndDocument(Variant(PREVIEW_PRINTER_KEEP), Variant(nPrintPaperBin)); });
+        skipOnError([this] { EndDocument(Variant(PREVIEW_PRINTER_KEEP)); });
         return;
     }
 

@@ -228,15 +228,22 @@ TEST_F(Printing, WholeDocumentIsOneJobAndClearsOnlyInModeZero)
     }
 }
 
-// Mode 6 leaves the job open: the next print goes into the same job, starting on a page of its own.
-TEST_F(Printing, JobLeftOpenTakesTheNextPrintOnNewPages)
+// Mode 6 leaves the job open: the next print goes into the same job, its first page onto the page
+// left open, its later pages on new pages.
+TEST_F(Printing, JobLeftOpenTakesTheNextPrintOntoItsOpenPage)
 {
-    addNumberedPages(2);
+    addText(0, 1440, 1440, "A1");
+    addText(1, 1440, 1440, "A2");
     doc.EndDocument(Variant(PREVIEW_PRINTER_KEEP_OPEN));
     EXPECT_EQ(printing::Printer().Page(), 2);
+
+    doc.KillDoc();
+    addText(0, 1440, 4320, "B1");
+    addText(1, 1440, 1440, "B2");
     doc.EndDocument(Variant(PREVIEW_PRINTER_KEEP));
     ASSERT_EQ(jobs().size(), 1u);
-    EXPECT_EQ(printed()[0], QStringList({"S1", "S2", "S1", "S2"}));
+    EXPECT_EQ(printed()[0], QStringList({"A1", "A2 B1", "B2"}));
+    EXPECT_EQ(jobs()[0].pageBins.size(), 3);
 }
 
 // Text lands at the record's place plus half the margins, in its font, size and colour (a found
@@ -334,19 +341,25 @@ TEST_F(Printing, PaperBinsFollowThePagesUnlessThePrintGivesOne)
         EXPECT_EQ(jobs()[0].pageBins, expected) << printBin;
     }
 
-    // One page and a range take the print-wide bin as well; so does the empty range, which prints
-    // every page in one job and keeps both the document and the bin.
+    // One page and a range take the print-wide bin as well. The empty range prints every page in one
+    // job with no print-wide bin: the pages take their own, the print-wide bin goes back to -1, and
+    // the document stays.
     printing::usePdfPrinter(testenv::makeTempSubdir("jobs"));
     nPrintPaperBin = 5;
     doc.PrintPage(2);
     doc.PrintPageRange("1,4");
-    doc.PrintPageRange(" ");
-    ASSERT_EQ(jobs().size(), 4u);
+    ASSERT_EQ(jobs().size(), 3u);
     for (size_t j = 0; j < 3; ++j)
         EXPECT_EQ(jobs()[j].pageBins, QList<int16_t>({5})) << j;
-    EXPECT_EQ(jobs()[3].pageBins, QList<int16_t>(5, 5));
-    EXPECT_EQ(nPrintPaperBin, 5);
-    EXPECT_EQ(doc.Count(), 10);
+    for (int16_t bin : {int16_t(3), int16_t(5)}) {
+        printing::usePdfPrinter(testenv::makeTempSubdir("jobs"));
+        nPrintPaperBin = bin;
+        doc.PrintPageRange(" ");
+        ASSERT_EQ(jobs().size(), 1u) << bin;
+        EXPECT_EQ(jobs()[0].pageBins, fromRecords) << bin;
+        EXPECT_EQ(nPrintPaperBin, -1) << bin;
+        EXPECT_EQ(doc.Count(), 10) << bin;
+    }
 
     // Printed alone, a page takes its own first record's bin.
     nPrintPaperBin = -1;
