@@ -1,10 +1,12 @@
 // bench-links: Preview
 // The record sort and the text and HTML exports of a 100,000-record document.
 //
-// - QuickSort on 100,000 distinct keys and on 100,000 keys of only five values, against std::sort of
-//   the same keys in a plain vector in the same run.
-// - Report-sized input (20,000 rows in three groups, as a group column gives them): the sort against a
-//   partition that lets keys equal to the pivot run to one side, which turns such input quadratic.
+// - QuickSort on 100,000 distinct keys and on 10,000 keys of only five values, against std::sort of
+//   the same keys in a plain vector in the same run. Keys equal to the pivot stop neither scan of the
+//   partition and all go to its left side, so a run of k equal keys costs about k * k / 2 comparisons:
+//   five values over 100,000 keys would take minutes.
+// - Report-sized input (2,000 rows in three groups, as a group column gives them), against
+//   std::stable_sort of the same keys.
 // - The text and HTML exports of 100,000 records (sorting, laying out, writing), kept modes.
 #include "platform/printing/Printer.h"
 #include "platform/runtime/Collection.h"
@@ -98,54 +100,23 @@ void BM_StdSort(benchmark::State& state, int distinct)
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
-// The partition that sends keys equal to the pivot to the left side (i stops only at greater keys, j
-// only at smaller ones); everything else as the module's sort.
-void sortEqualsLeft(Collection<RowPtr>& c, int32_t first, int32_t last)
+void BM_ReportGroups(benchmark::State& state, bool stable)
 {
-    if (first >= last)
-        return;
-    if (c.Item(first)->sKey.isEmpty() && c.Item(last)->sKey.isEmpty())
-        return;
-    if (last == first + 1) {
-        if (c.Item(first)->sKey > c.Item(last)->sKey)
-            c.swapItems(first, last);
-        return;
-    }
-    c.swapItems(last, sort::detail::randomPosition(first, last));
-    const QString pivot = c.Item(last)->sKey;
-    int32_t i = first;
-    int32_t j = last;
-    do {
-        while (i < j && c.Item(i)->sKey <= pivot)
-            ++i;
-        while (j > i && c.Item(j)->sKey >= pivot)
-            --j;
-        if (i < j)
-            c.swapItems(i, j);
-    } while (i < j);
-    c.swapItems(i, last);
-    if (i - first < last - i) {
-        sortEqualsLeft(c, first, i - 1);
-        sortEqualsLeft(c, i + 1, last);
-    } else {
-        sortEqualsLeft(c, i + 1, last);
-        sortEqualsLeft(c, first, i - 1);
-    }
-}
-
-void BM_ReportGroups(benchmark::State& state, bool equalsLeft)
-{
-    const QStringList keys = makeKeys(20000, 3);
+    const QStringList keys = makeKeys(2000, 3);
     for (auto _ : state) {
         state.PauseTiming();
         Collection<RowPtr> c = makeRows(keys);
+        std::vector<RowPtr> v;
+        for (const RowPtr& r : c)
+            v.push_back(r);
         state.ResumeTiming();
-        if (equalsLeft)
-            sortEqualsLeft(c, 1, c.Count());
+        if (stable)
+            std::stable_sort(v.begin(), v.end(), [](const RowPtr& a, const RowPtr& b) { return a->sKey < b->sKey; });
         else
             sort::QuickSort(c, 1, c.Count(), true);
+        benchmark::DoNotOptimize(v.data());
     }
-    state.SetItemsProcessed(state.iterations() * 20000);
+    state.SetItemsProcessed(state.iterations() * 2000);
 }
 
 // 100,000 records over 1,000 pages: rows of three columns, recorded column by column, and a page
@@ -195,10 +166,10 @@ int main(int argc, char** argv)
 
     benchmark::RegisterBenchmark("BM_QuickSort/distinct", BM_QuickSort, 1 << 30)->Arg(100000)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("BM_StdSort/distinct", BM_StdSort, 1 << 30)->Arg(100000)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("BM_QuickSort/five_keys", BM_QuickSort, 5)->Arg(100000)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("BM_StdSort/five_keys", BM_StdSort, 5)->Arg(100000)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_QuickSort/five_keys", BM_QuickSort, 5)->Arg(10000)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_StdSort/five_keys", BM_StdSort, 5)->Arg(10000)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("BM_ReportGroups/QuickSort", BM_ReportGroups, false)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("BM_ReportGroups/equals_left", BM_ReportGroups, true)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_ReportGroups/stable_sort", BM_ReportGroups, true)->Unit(benchmark::kMillisecond);
 
     vPreview().Constructor();
     vPreview().Width();

@@ -6,11 +6,13 @@
 #include "platform/runtime/Locale.h"
 #include "platform/runtime/Money.h"
 
-#include <QHash>
 
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <optional>
+#include <string>
+#include <unordered_map>
 #include <string_view>
 #include <type_traits>
 #include <utility>
@@ -25,7 +27,6 @@ using platform::runtime::CSng;
 using platform::runtime::Currency;
 using platform::runtime::FormatMoney;
 using platform::runtime::raiseError;
-using platform::runtime::Round;
 using platform::runtime::Variant;
 using platform::xml::DOMDocument;
 using platform::xml::Node;
@@ -78,13 +79,48 @@ Node requiredChild(const Node& n, const QString& name)
 
 double childNumber(const Node& n, const QString& name) { return CDbl(requiredChild(n, name).text()); }
 
+// Money as the runtime holds it: the value times 10,000. The month loops work on these raw values,
+// with the range checks of money (error 6) and its rounding, ties to even.
+using Raw = int64_t;
+
+Raw plus(Raw a, Raw b)
+{
+    Raw r;
+    if (__builtin_add_overflow(a, b, &r))
+        raiseError(platform::runtime::errOverflow);
+    return r;
+}
+
+Raw minus(Raw a, Raw b)
+{
+    Raw r;
+    if (__builtin_sub_overflow(a, b, &r))
+        raiseError(platform::runtime::errOverflow);
+    return r;
+}
+
+// The fixed-point product, rounded to four decimals as money multiplies.
+Raw times(Raw a, Raw b)
+{
+    Raw p;
+    if (__builtin_mul_overflow(a, b, &p))
+        return (Currency::fromRaw(a) * Currency::fromRaw(b)).raw();
+    return platform::runtime::divideHalfEven(p, Currency::Scale);
+}
+
+// To the cent.
+Raw toCents(Raw v) { return platform::runtime::divideHalfEven(v, 100) * 100; }
+
+// v / 1200 to the cent: the monthly interest of a yearly rate in percent.
+Raw monthlyCents(Raw v) { return platform::runtime::divideHalfEven(v, 1200 * 100) * 100; }
+
 // A creditor of a working copy, with the elements and values the month loop uses.
 struct WorkingCreditor {
     Node element;
     double rateValue = 0;   // yearly rate in percent, as read
-    Currency rate;          // the same as money
-    Currency minimum;
-    Currency balance;       // the value of the balance text
+    Raw rate = 0;           // the same as money
+    Raw minimum = 0;
+    Raw balance = 0;        // the value of the balance text
     QString creditorId;
     double sortValue = 0;
     bool done = false;
@@ -96,10 +132,10 @@ std::vector<WorkingCreditor> workingCreditors(const Node& creditors)
     for (const Node& c : creditors.childNodes()) {
         WorkingCreditor w;
         w.element = c;
-        w.balance = CCur(childNumber(c, planner::plan::currentBalance));
+        w.balance = CCur(childNumber(c, planner::plan::currentBalance)).raw();
         w.rateValue = childNumber(c, planner::plan::apr);
-        w.rate = CCur(w.rateValue);
-        w.minimum = CCur(childNumber(c, planner::plan::minimumMonthlyPayment));
+        w.rate = CCur(w.rateValue).raw();
+        w.minimum = CCur(childNumber(c, planner::plan::minimumMonthlyPayment)).raw();
         const std::optional<QString> id = c.getAttribute(planner::plan::creditorID);
         if (!id)
             raiseError(platform::runtime::errInvalidUseOfNull);
@@ -144,8 +180,8 @@ void order(int16_t strategy, OrderTable& orderTable, std::vector<WorkingCreditor
         double value = 0;
         switch (strategy) {
         case 0: value = c.rateValue; break;
-        case 1: value = c.balance.toDouble() * (c.rateValue / 100) / 12; break;
-        default: value = c.balance.toDouble(); break;
+        case 1: value = Currency::fromRaw(c.balance).toDouble() * (c.rateValue / 100) / 12; break;
+        default: value = Currency::fromRaw(c.balance).toDouble(); break;
         }
         // The attribute's text reads back as this very value.
         if (writeAttributes)
@@ -223,44 +259,44 @@ void selectProfiles(Node scenarios)
 
 void standardPayoff(const Node& creditors, Node scenarios)
 {
-    Currency debts;
-    Currency monthlyPayment;
-    Currency interest;
+    Raw debts = 0;
+    Raw monthlyPayment = 0;
+    Raw interest = 0;
     int32_t months = 0;
     bool notPaid = false;
-    const Currency ceiling(maxPlanBalance);
+    const Raw ceiling = Currency(maxPlanBalance).raw();
     for (const Node& c : creditors.childNodes()) {
-        Currency balance = CCur(childNumber(c, planner::plan::currentBalance));
-        const Currency minimum = CCur(childNumber(c, planner::plan::minimumMonthlyPayment));
+        Raw balance = CCur(childNumber(c, planner::plan::currentBalance)).raw();
+        const Raw minimum = CCur(childNumber(c, planner::plan::minimumMonthlyPayment)).raw();
         // The monthly rate as money: rounded to four decimals before it is applied.
-        const Currency rate = CCur(childNumber(c, planner::plan::apr) / 1200);
-        debts += balance;
-        monthlyPayment += minimum;
-        Currency creditorInterest;
+        const Raw rate = CCur(childNumber(c, planner::plan::apr) / 1200).raw();
+        debts = plus(debts, balance);
+        monthlyPayment = plus(monthlyPayment, minimum);
+        Raw creditorInterest = 0;
         int32_t needed = 0;
-        for (int32_t j = 1; balance != Currency(); ++j) {
+        for (int32_t j = 1; balance != 0; ++j) {
             if (j > maxPlanMonths || balance > ceiling) {
                 notPaid = true;
                 break;
             }
             if (j > 1) {
-                const Currency i = Round(rate * balance, 2);
-                creditorInterest += i;
-                balance += i;
+                const Raw i = toCents(times(rate, balance));
+                creditorInterest = plus(creditorInterest, i);
+                balance = plus(balance, i);
             }
             if (balance < minimum)
-                balance = Currency();
+                balance = 0;
             else
-                balance -= minimum;
+                balance = minus(balance, minimum);
             needed = j;
         }
-        interest += creditorInterest;
+        interest = plus(interest, creditorInterest);
         months = std::max(months, needed);
     }
-    scenarios.setAttribute(att::normalDebts, FormatMoney(debts, QStringLiteral("standard")));
-    scenarios.setAttribute(att::normalInterest, FormatMoney(interest, QStringLiteral("standard")));
+    scenarios.setAttribute(att::normalDebts, FormatMoney(Currency::fromRaw(debts), QStringLiteral("standard")));
+    scenarios.setAttribute(att::normalInterest, FormatMoney(Currency::fromRaw(interest), QStringLiteral("standard")));
     scenarios.setAttribute(att::normalMonths, months);
-    scenarios.setAttribute(att::normalMonthlyPayment, monthlyPayment);
+    scenarios.setAttribute(att::normalMonthlyPayment, Currency::fromRaw(monthlyPayment));
     if (notPaid)
         scenarios.setAttribute(att::normalNotPaidOff, "1");
 }
@@ -284,7 +320,126 @@ void orderCreditors(int16_t strategy, OrderTable& orderTable, const Node& credit
     order(strategy, orderTable, list, true);
 }
 
-void simulateScenario(const Node& creditors, Node scenario)
+namespace {
+
+// An attribute value in markup: UTF-8 with the markup characters escaped.
+std::string markupValue(const QString& value)
+{
+    const QByteArray utf8 = value.toUtf8();
+    std::string out;
+    out.reserve(size_t(utf8.size()));
+    for (char ch : utf8) {
+        switch (ch) {
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '"': out += "&quot;"; break;
+        default: out += ch; break;
+        }
+    }
+    return out;
+}
+
+void appendNumber(std::string& out, int64_t v)
+{
+    char buf[24];
+    const auto r = std::to_chars(buf, buf + sizeof buf, v);
+    out.append(buf, r.ptr);
+}
+
+// Money as a plain number text, as the runtime writes it: no grouping, the locale's decimal separator,
+// as many decimals as it has (up to four).
+void appendMoney(std::string& out, Raw v, const std::string& decimalPoint)
+{
+    const uint64_t a = v < 0 ? uint64_t(0) - uint64_t(v) : uint64_t(v);
+    if (v < 0)
+        out += '-';
+    char buf[24];
+    const auto r = std::to_chars(buf, buf + sizeof buf, a / 10000);
+    out.append(buf, r.ptr);
+    uint64_t fraction = a % 10000;
+    if (fraction == 0)
+        return;
+    int digits = 4;
+    while (fraction % 10 == 0) {
+        fraction /= 10;
+        --digits;
+    }
+    out += decimalPoint;
+    char frac[4];
+    for (int k = digits - 1; k >= 0; --k) {
+        frac[k] = char('0' + fraction % 10);
+        fraction /= 10;
+    }
+    out.append(frac, size_t(digits));
+}
+
+// The markup of a scenario's month elements, written as the simulation goes: a month's payments are
+// collected until its totals, which stand in its start tag, are known. The texts are the ones the
+// XML component writes for the same elements built one by one.
+class MonthMarkup {
+public:
+    MonthMarkup(std::string& out, const std::vector<WorkingCreditor>& creditors) : m_out(out)
+    {
+        for (int m = 0; m < 12; ++m)
+            m_names[m] = markupValue(platform::runtime::MonthName(m + 1, true));
+        for (const WorkingCreditor& c : creditors)
+            m_ids.push_back(markupValue(c.creditorId));
+        m_decimalPoint = platform::runtime::userLocale().decimalPoint().toUtf8().toStdString();
+        m_out.clear();
+        m_payments.clear();
+    }
+
+    void payment(Raw amount, size_t creditor, bool last)
+    {
+        // Payments repeat (a minimum is the same month after month): each amount is formatted once.
+        auto it = m_amounts.find(amount);
+        if (it == m_amounts.end())
+            it = m_amounts.emplace(amount, markupValue(FormatMoney(Currency::fromRaw(amount), standardFormat))).first;
+        m_payments += "<payment amount=\"";
+        m_payments += it->second;
+        m_payments += last ? "\" last=\"true\" creditorID=\"" : "\" creditorID=\"";
+        m_payments += m_ids[creditor];
+        m_payments += "\"/>";
+    }
+
+    void endMonth(int32_t id, int calendar, Raw payments, Raw interest)
+    {
+        m_out += "<month month_id=\"";
+        appendNumber(m_out, id);
+        m_out += "\" name=\"";
+        m_out += m_names[calendar - 1];
+        m_out += "\" totalPayments=\"";
+        appendMoney(m_out, payments, m_decimalPoint);
+        m_out += "\" totalInterest=\"";
+        appendMoney(m_out, interest, m_decimalPoint);
+        m_out += "\">";
+        m_out += m_payments;
+        m_out += "</month>";
+        m_payments.clear();
+    }
+
+private:
+    std::string& m_out;
+    std::string m_names[12];
+    std::vector<std::string> m_ids;
+    std::string m_decimalPoint;
+    std::unordered_map<Raw, std::string> m_amounts;
+    // Kept from one month and one run to the next, so the month loop allocates nothing.
+    static thread_local std::string m_payments;
+};
+
+thread_local std::string MonthMarkup::m_payments;
+
+// The figures of a simulated scenario.
+struct Figures {
+    Raw interestTotal = 0;
+    double average = 0;
+    int32_t months = 0;
+    bool owing = false;
+};
+
+// Simulates the scenario month by month; with `markup` given, also writes its month elements there.
+Figures simulate(const Node& creditors, const Node& scenario, std::string* markup)
 {
     const int16_t strategy = CInt(attr(scenario, att::payoffStrategy));
     const int16_t start = CInt(attr(scenario, att::startMonth));
@@ -297,96 +452,77 @@ void simulateScenario(const Node& creditors, Node scenario)
     std::vector<WorkingCreditor> list = workingCreditors(working.documentElement());
     const size_t n = list.size();
 
-    DOMDocument profiles = scenario.ownerDocument();
-    const QString monthTag = QStringLiteral("month");
-    const QString paymentTag = QStringLiteral("payment");
-    // Payments repeat (a minimum is the same month after month): each amount is formatted once.
-    QHash<int64_t, QString> amounts;
-    const auto amountText = [&amounts](Currency v) -> const QString& {
-        auto it = amounts.find(v.raw());
-        if (it == amounts.end())
-            it = amounts.insert(v.raw(), FormatMoney(v, standardFormat));
-        return *it;
-    };
-    QString monthNames[12];
-    for (int m = 0; m < 12; ++m)
-        monthNames[m] = platform::runtime::MonthName(m + 1, true);
+    std::optional<MonthMarkup> months;
+    if (markup)
+        months.emplace(*markup, list);
+    Figures figures;
     OrderTable orderTable;
     int64_t payoffMonthSum = 0;
-    Currency interestTotal;
     int32_t i = 0;
     bool owing = false;
     bool beyondCeiling = false;
-    const Currency ceiling(maxPlanBalance);
+    const Raw ceiling = Currency(maxPlanBalance).raw();
     do {
         ++i;
-        Node month = profiles.createElement(monthTag);
-        month.setAttribute(att::monthId, i);
         const int calendar = calendarMonth(i, start);
         if (calendar < 1 || calendar > 12)
             raiseError(platform::runtime::errInvalidCall);   // a start month outside 1-12
-        month.setAttribute(att::name, monthNames[calendar - 1]);
         // Strategy 1 follows the balances every month; the others keep the order of month 1.
         if (i == 1 || strategy == 1)
             order(strategy, orderTable, list, false);
 
-        Currency extra = (i > 1 || firstMonthPledge) ? CCur(pledge) : Currency();
-        Currency freed;
-        Currency payments;
-        Currency monthInterest;
+        Raw extra = (i > 1 || firstMonthPledge) ? CCur(pledge).raw() : 0;
+        Raw freed = 0;
+        Raw payments = 0;
+        Raw monthInterest = 0;
         owing = false;
         for (const OrderRow& row : orderTable) {
             WorkingCreditor& c = list[static_cast<size_t>(row.position)];
-            Currency balance = c.balance;
+            Raw balance = c.balance;
             if (i > 1) {
                 // balance x rate / 1200 to the nearest cent, ties to even.
-                const Currency interest = platform::runtime::roundedQuotient(balance * c.rate, 1200, 2);
-                balance += interest;
-                monthInterest += interest;
+                const Raw interest = monthlyCents(times(balance, c.rate));
+                balance = plus(balance, interest);
+                monthInterest = plus(monthInterest, interest);
             }
-            Currency paid;
-            if (balance > Currency()) {
-                const Currency minimum = c.minimum;
+            Raw paid = 0;
+            if (balance > 0) {
+                const Raw minimum = c.minimum;
                 if (balance <= minimum) {
                     paid = balance;
-                    extra += minimum - balance;
-                } else if (balance < minimum + extra) {
+                    extra = plus(extra, minus(minimum, balance));
+                } else if (balance < plus(minimum, extra)) {
                     paid = balance;
-                    extra -= balance - minimum;
+                    extra = minus(extra, minus(balance, minimum));
                 } else {
-                    paid = minimum + extra;
-                    extra = Currency();
+                    paid = plus(minimum, extra);
+                    extra = 0;
                 }
             }
-            payments += paid;
-            const Currency remaining = Round(balance - paid, 2);
+            payments = plus(payments, paid);
+            const Raw remaining = toCents(minus(balance, paid));
             // The running balance is kept here rather than rewritten into the working copy's text each
             // month: rounded to the cent, it is exactly what that "0.00" text would read back as.
             c.balance = remaining;
-            if (paid > Currency()) {
-                Node payment = profiles.createElement(paymentTag);
-                payment.setAttribute(att::amount, amountText(paid));
-                if (remaining == Currency())
-                    payment.setAttribute(att::last, "true");
-                payment.setAttribute(planner::plan::creditorID, c.creditorId);
-                month.appendChild(payment);
+            if (paid > 0) {
+                if (months)
+                    months->payment(paid, size_t(row.position), remaining == 0);
             } else if (!c.done) {
                 // Not paid this month (owing nothing): its payoff month is the one before.
                 c.done = true;
                 payoffMonthSum += i - 1;
             }
-            if (remaining == Currency() && balance > Currency())
-                freed += c.minimum;
-            owing = owing || remaining > Currency();
+            if (remaining == 0 && balance > 0)
+                freed = plus(freed, c.minimum);
+            owing = owing || remaining > 0;
             beyondCeiling = beyondCeiling || remaining > ceiling;
         }
         // From the next month on, the minimums of the creditors paid off belong to the pledge.
-        if (freed > Currency())
-            pledge = CSng(CCur(pledge) + freed);
-        month.setAttribute(att::totalPayments, payments);
-        month.setAttribute(att::totalInterest, monthInterest);
-        interestTotal += monthInterest;
-        scenario.appendChild(month);
+        if (freed > 0)
+            pledge = CSng(Currency::fromRaw(plus(CCur(pledge).raw(), freed)));
+        if (months)
+            months->endMonth(i, calendar, payments, monthInterest);
+        figures.interestTotal = plus(figures.interestTotal, monthInterest);
     } while (owing && i < maxPlanMonths && !beyondCeiling);
 
     for (const WorkingCreditor& c : list)
@@ -394,11 +530,37 @@ void simulateScenario(const Node& creditors, Node scenario)
             payoffMonthSum += i;
     if (n == 0)
         raiseError(platform::runtime::errOverflow);   // an average over no creditor, as 0 / 0
-    scenario.setAttribute(att::avgMonths, exactText(static_cast<double>(payoffMonthSum) / static_cast<double>(n)));
-    scenario.setAttribute(att::accelInterest, FormatMoney(interestTotal, standardFormat));
-    scenario.setAttribute(att::accelMonths, i);
-    if (owing)
+    figures.average = static_cast<double>(payoffMonthSum) / static_cast<double>(n);
+    figures.months = i;
+    figures.owing = owing;
+    return figures;
+}
+
+void writeFigures(Node scenario, const Figures& figures)
+{
+    scenario.setAttribute(att::avgMonths, exactText(figures.average));
+    scenario.setAttribute(att::accelInterest, FormatMoney(Currency::fromRaw(figures.interestTotal), standardFormat));
+    scenario.setAttribute(att::accelMonths, figures.months);
+    if (figures.owing)
         scenario.setAttribute(att::notPaidOff, "1");
+}
+
+// Simulates the scenario and appends its month elements.
+Figures simulateWithMonths(const Node& creditors, Node scenario)
+{
+    // The markup buffer keeps its room from one run to the next.
+    thread_local std::string markup;
+    const Figures figures = simulate(creditors, scenario, &markup);
+    if (!scenario.appendXML(QByteArrayView(markup.data(), qsizetype(markup.size()))))
+        raiseError(platform::runtime::errInvalidCall);
+    return figures;
+}
+
+} // namespace
+
+void simulateScenario(const Node& creditors, Node scenario)
+{
+    writeFigures(scenario, simulateWithMonths(creditors, scenario));
 }
 
 DOMDocument buildProfiles(const DOMDocument& planDocument)
@@ -416,10 +578,14 @@ DOMDocument buildProfiles(const DOMDocument& planDocument)
 
     const Node creditors = planner::creditorsOf(planDocument);
     standardPayoff(creditors, scenarios);
+    // The selection reads only the scenarios' figures. The simulation is run a second time for the
+    // profiles it keeps, writing their months then: the months of the scenarios it drops are never
+    // built, and the kept ones hold the same elements they would have held all along.
     for (const Node& sc : scenarios.childNodes())
-        simulateScenario(creditors, sc);
-
+        writeFigures(sc, simulate(creditors, sc, nullptr));
     selectProfiles(scenarios);
+    for (const Node& sc : scenarios.childNodes())
+        simulateWithMonths(creditors, sc);
     doc.setDocumentElement(scenarios);
     return doc;
 }

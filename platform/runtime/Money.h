@@ -10,10 +10,18 @@
 
 namespace platform::runtime {
 
-// dividend / divisor, computed exactly and rounded to `decimals` (0-4) places with ties to even: a
-// monthly interest of balance x rate / 1200 comes out to the nearest cent without passing through
-// binary fractions. Error 11 for a divisor of 0, error 5 for decimals below 0.
-Currency roundedQuotient(Currency dividend, int64_t divisor, int decimals);
+// n / d for d > 0, rounded to the nearest whole number with ties to even: with raw money values
+// (the value times 10,000) it rounds exactly, without passing through binary fractions. The monthly
+// interest balance x rate / 1200 to the cent is divideHalfEven(raw product, 1200 x 100) x 100.
+constexpr int64_t divideHalfEven(int64_t n, int64_t d)
+{
+    int64_t q = n / d;
+    const int64_t r = n % d;
+    const int64_t ar = r < 0 ? -r : r;
+    if (ar > d - ar || (ar != 0 && ar == d - ar && q % 2 != 0))
+        q += n < 0 ? -1 : 1;
+    return q;
+}
 
 // The money text of a value in a named format or pattern: the value as money (a text is read by the
 // user's locale), rounded to the cent with ties to even, then formatted. A value that is no number,

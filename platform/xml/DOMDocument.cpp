@@ -333,6 +333,23 @@ Node Node::appendChild(const Node& child)
     return child;
 }
 
+bool Node::appendXML(QByteArrayView markup)
+{
+    requireElement();
+    // Parsed into a holder among the detached nodes first, so that a text that fails halfway leaves
+    // this element as it was.
+    pugi::xml_node holder = m_doc->parking.append_child(pugi::node_element);
+    const bool ok = holder.append_buffer(markup.constData(), static_cast<size_t>(markup.size()), parseOptions,
+                                         pugi::encoding_utf8);
+    if (ok) {
+        pugi::xml_node target = pnode(m_node);
+        while (pugi::xml_node c = holder.first_child())
+            target.append_move(c);
+    }
+    m_doc->parking.remove_child(holder);
+    return ok;
+}
+
 Node Node::removeChild(const Node& child)
 {
     requireSet();

@@ -18,6 +18,7 @@
 // grouping), so the runtime's conversions read them back as the same value.
 #include "platform/runtime/Currency.h"
 
+#include <QByteArrayView>
 #include <QString>
 #include <cstdint>
 #include <memory>
@@ -62,6 +63,10 @@ public:
     Node appendChild(const Node& child);
     // Takes `child` out of this node's children and returns it, detached.
     Node removeChild(const Node& child);
+    // Parses `markup`, UTF-8 text of one or more nodes in the text form below, and appends the nodes to
+    // this element's children in order: the fast way to add many generated elements at once. False,
+    // with nothing appended, when the text is not well formed.
+    bool appendXML(QByteArrayView markup);
 
     // A snapshot of the children in document order: removing nodes while walking it visits every child once.
     NodeList childNodes() const;
