@@ -1,4 +1,8 @@
 #include "platform/runtime/Currency.h"
+#include "platform/runtime/Locale.h"
+#include "platform/runtime/Money.h"
+
+#include <tuple>
 
 #include "test_variant_support.h"
 
@@ -65,4 +69,24 @@ TEST(Currency, ComparisonsAndRounding)
     EXPECT_EQ(Currency(2.5).rounded(0), Currency(2));
     EXPECT_EQ(Currency(-3.5).rounded(0), Currency(-4));
     EXPECT_EQ(Currency(1.23456).rounded(4), Currency::fromRaw(12346));
+}
+
+// Money to the cent: exact quotients with ties to even, and money texts that round the same way
+// whatever the format's own rule; a text that is no number is formatted as it is.
+TEST(Money, TiesGoToTheEvenNeighbour)
+{
+    using platform::runtime::divideHalfEven;
+    const std::tuple<int64_t, int64_t, int64_t> quotients[] = {
+        {25, 10, 2}, {35, 10, 4}, {-25, 10, -2}, {-35, 10, -4}, {26, 10, 3}, {-26, 10, -3}, {24, 10, 2},
+        {180000, 120000, 2}, {60000, 120000, 0}, {0, 7, 0}};
+    for (const auto& [n, d, q] : quotients)
+        EXPECT_EQ(divideHalfEven(n, d), q) << n << " / " << d;
+
+    platform::runtime::setUserLocale(QLocale("en_US"));
+    using platform::runtime::FormatMoney;
+    EXPECT_EQ(FormatMoney(platform::runtime::Variant("0.125"), "Standard"), "0.12");
+    EXPECT_EQ(FormatMoney(platform::runtime::Currency(-2.345), "Standard"), "-2.34");
+    EXPECT_EQ(FormatMoney(platform::runtime::Variant("1234.565"), "currency"), "$1,234.56");
+    EXPECT_EQ(FormatMoney(platform::runtime::Variant("fifty"), "currency"), "fifty");
+    platform::runtime::resetUserLocale();
 }

@@ -271,3 +271,32 @@ TEST(DOMDocument, TypedValuesReadBackTheSameInTheirLocale)
         EXPECT_EQ(CInt(*n.getAttribute("short")), -12);
     }
 }
+
+// Markup appended in one go gives the same nodes as building them one by one: the same text, values
+// with markup characters and non-ASCII letters included; a text that is not well formed appends
+// nothing.
+TEST(DOMDocument, AppendsParsedMarkupAsChildren)
+{
+    DOMDocument built = DOMDocument::create();
+    Node a = built.createElement("scenario");
+    built.setDocumentElement(a);
+    Node m = built.createElement("month");
+    m.setAttribute("name", QString::fromUtf8("f\u00e9vr. & <x> \"q\""));
+    Node p = built.createElement("payment");
+    p.setAttribute("amount", "1,234.56");
+    m.appendChild(p);
+    m.setAttribute("total", "12.5");
+    a.appendChild(m);
+    a.appendChild(built.createElement("month"));
+
+    DOMDocument parsed = DOMDocument::create();
+    Node b = parsed.createElement("scenario");
+    parsed.setDocumentElement(b);
+    EXPECT_TRUE(b.appendXML("<month name=\"f\xc3\xa9vr. &amp; &lt;x> &quot;q&quot;\" total=\"12.5\">"
+                            "<payment amount=\"1,234.56\"/></month><month></month>"));
+    EXPECT_EQ(parsed.xml(), built.xml());
+    EXPECT_EQ(*b.selectSingleNode("month").getAttribute("name"), QString::fromUtf8("f\u00e9vr. & <x> \"q\""));
+
+    EXPECT_FALSE(b.appendXML("<month><payment></month>"));
+    EXPECT_EQ(parsed.xml(), built.xml());
+}
