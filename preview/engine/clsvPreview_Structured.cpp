@@ -7,6 +7,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 #include <QtEndian>
 #include <algorithm>
 #include <exception>
@@ -41,8 +42,7 @@ void setPointer(int16_t pointer)
 // Writes the records' images through one buffer, a block at a time.
 class clsvPreview::StructuredWriter {
 public:
-    explicit StructuredWriter(QFile& file) : m_file(file), m_buffer(new char[kWriteBytes]) {}
-    ~StructuredWriter() { skipOnError([&] { flush(); }); }
+    explicit StructuredWriter(QFileDevice& file) : m_file(file), m_buffer(new char[kWriteBytes]) {}
 
     void put(const clsPreviewLine& line)
     {
@@ -57,13 +57,14 @@ public:
         if (m_used == 0)
             return;
         const qint64 written = m_file.write(m_buffer.get(), m_used);
+        const bool whole = written == m_used;
         m_used = 0;
-        if (written < 0)
-            raiseError(errDeviceIO);
+        if (!whole)
+            raiseError(errDiskFull);
     }
 
 private:
-    QFile& m_file;
+    QFileDevice& m_file;
     qsizetype m_used = 0;
     std::unique_ptr<char[]> m_buffer;
 };
@@ -199,34 +200,39 @@ void readRecords(QFile& file, TargetPage targetPage, Accept accept, clsPreviewLi
 
 } // namespace
 
-// One record's image at the writer's position; a failure is recorded in Err and the save goes on.
+// One record's image at the writer's position. A write that fails ends the save.
 void clsvPreview::PutStructuredRecord(StructuredWriter& writer, const clsPreviewLine& line)
 {
-    try {
-        writer.put(line);
-    } catch (...) {
-        Err().set(toRuntimeError(std::current_exception()));
-    }
+    writer.put(line);
 }
 
 void clsvPreview::SaveStructured(bool bKeep)
 {
     setPointer(vbHourglass);
+    // The records go to a new file beside the old one, which replaces it only once every byte has
+    // been written: a save that fails (a full disk, a file-size limit) leaves the previous file as it
+    // was and no half-written one.
     skipOnError([&] {
-        if (QFileInfo::exists(sOutputFile) && !QFile::remove(sOutputFile))
-            raiseError(errPermissionDenied);
-    });
-    skipOnError([&] {
-        QFile file(sOutputFile);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
-            raiseError(errPathFileAccess);
-        StructuredWriter writer(file);
-        // The whole document is written, however many records it holds.
-        for (const clsPreviewLinePtr& line : colPreviewLines())
-            if (line)
-                PutStructuredRecord(writer, *line);
-        writer.flush();
-        file.close();
+        QSaveFile file(sOutputFile);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+            raiseError(file.error() == QFileDevice::PermissionsError ? errPermissionDenied : errPathFileAccess);
+        try {
+            StructuredWriter writer(file);
+            // The whole document is written, however many records it holds.
+            for (const clsPreviewLinePtr& line : colPreviewLines())
+                if (line)
+                    PutStructuredRecord(writer, *line);
+            writer.flush();
+        } catch (...) {
+            file.cancelWriting();
+            throw;
+        }
+        if (file.error() != QFileDevice::NoError) {
+            file.cancelWriting();
+            raiseError(errDiskFull);
+        }
+        if (!file.commit())
+            raiseError(errDeviceIO);
     });
     if (!bKeep)
         Destructor();
