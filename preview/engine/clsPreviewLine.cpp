@@ -52,6 +52,18 @@ PreviewLineKeyText::PreviewLineKeyText(int32_t page, int32_t count)
     m_size = out - m_units;
 }
 
+clsPreviewLinePtr NewPreviewLine()
+{
+    static constexpr size_t kBlock = 256;
+    static std::shared_ptr<clsPreviewLine[]> block;
+    static size_t used = kBlock;
+    if (used == kBlock) {
+        block = std::make_shared<clsPreviewLine[]>(kBlock);
+        used = 0;
+    }
+    return clsPreviewLinePtr(block, &block[used++]);
+}
+
 QString PreviewLineKey(int32_t page, int32_t count)
 {
     return PreviewLineKeyText(page, count).view().toString();

@@ -38,6 +38,10 @@ struct clsPreviewLine {
 
 using clsPreviewLinePtr = std::shared_ptr<clsPreviewLine>;
 
+// A new record (0, False and empty texts), made in blocks of many records: one allocation per block,
+// not per record. Each pointer shares the ownership of its block, which goes with its last record.
+clsPreviewLinePtr NewPreviewLine();
+
 // The collection key of a record: page and index within the page as unpadded decimals, "0/12".
 QString PreviewLineKey(int32_t page, int32_t count);
 

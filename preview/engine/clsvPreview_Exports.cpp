@@ -22,6 +22,7 @@
 #include <QByteArray>
 #include <QFile>
 #include <QHash>
+#include <cstring>
 #include <list>
 
 using namespace platform::runtime;
@@ -40,9 +41,13 @@ void setPointer(int16_t pointer)
     skipOnError([&] { forms::Screen::setMousePointer(pointer); });
 }
 
+// A kind of blanks only, or none, is a text record.
 bool isTextRecord(const clsPreviewLine& line)
 {
-    return TrimBlanks(line.sSystem).isEmpty();
+    for (QChar c : line.sSystem)
+        if (c != u' ')
+            return false;
+    return true;
 }
 
 // A position in whole cells, halves to the even cell. A cell that could not be measured places every
@@ -54,26 +59,54 @@ int32_t cellOf(int16_t position, int32_t cell)
     return int32_t(Round(double(position) / double(cell)));
 }
 
+// Appends the ANSI bytes of `text`: ASCII as it is, anything else through the code page.
+void appendAnsi(QByteArray& out, QStringView text)
+{
+    const qsizetype at = out.size();
+    out.resize(at + text.size());
+    char* d = out.data() + at;
+    for (QChar c : text)
+        *d++ = c.unicode() < 0x80 ? char(c.unicode()) : ansiByte(c);
+}
+
 // An ANSI text file opened for output (created, or emptied when it exists), written line by line,
 // each line ending in CR LF. A file that cannot be opened takes no line; a failed write is dropped.
+// A line is put together in the file's buffer, piece by piece, and ended with endLine.
 class AnsiTextFile {
 public:
     explicit AnsiTextFile(const QString& name)
     {
+        m_buffer.reserve(kWriteBlock + 4096);
         if (name.isEmpty())
             return;
         m_file.setFileName(name);
-        m_open = m_file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        m_open = m_file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered);
     }
     ~AnsiTextFile() { close(); }
 
     bool isOpen() const { return m_open; }
 
-    void line(const QString& text)
+    void line(QStringView text)
+    {
+        append(text);
+        endLine();
+    }
+
+    // A piece of the current line.
+    void append(QStringView text)
+    {
+        if (m_open)
+            appendAnsi(m_buffer, text);
+    }
+    void appendLatin1(QLatin1StringView text)
+    {
+        if (m_open)
+            m_buffer.append(text.data(), text.size());
+    }
+    void endLine()
     {
         if (!m_open)
             return;
-        m_buffer += toAnsi(text);
         m_buffer += "\r\n";
         if (m_buffer.size() >= kWriteBlock)
             flush();
@@ -236,8 +269,12 @@ void clsvPreview::SaveTextFile(bool bKeep)
             skipOnError([&] { PutTextFileLine(*line, grid); });
 
         AnsiTextFile file(sOutputFile);
-        for (const TextFileGrid::Row& row : grid.rows())
-            file.line(RTrimBlanks(row.sText));
+        for (const TextFileGrid::Row& row : grid.rows()) {
+            qsizetype end = row.sText.size();
+            while (end > 0 && row.sText.at(end - 1) == u' ')
+                --end;
+            file.line(QStringView(row.sText).left(end));
+        }
         file.close();
     });
     if (!bKeep)
@@ -247,24 +284,54 @@ void clsvPreview::SaveTextFile(bool bKeep)
 
 // ---- the HTML file ---------------------------------------------------------------------------------
 
-// The HTML file being written and the cell width that places its records.
+// The HTML file being written and the cell width that places its records. The indents and the font
+// sizes as texts are made once for each distinct value: a document uses few of them.
 class clsvPreview::HtmlFileWriter : public AnsiTextFile {
 public:
     HtmlFileWriter(const QString& name, int32_t cellWidth) : AnsiTextFile(name), nCellWidth(cellWidth) {}
     const int32_t nCellWidth;
+
+    const QString& indent(int32_t column)
+    {
+        if (column != m_indentColumn) {
+            m_indent = Preview_Module::RepeatString(QStringLiteral("&nbsp;"), column);
+            m_indentColumn = column;
+        }
+        return m_indent;
+    }
+
+    // The size as the user's locale writes that number (10, 8.25).
+    const QString& pointSize(float size)
+    {
+        if (!m_sizeKnown || std::memcmp(&size, &m_size, sizeof size) != 0) {
+            m_sizeText = CStr(Variant(size));
+            m_size = size;
+            m_sizeKnown = true;
+        }
+        return m_sizeText;
+    }
+
+private:
+    int32_t m_indentColumn = 0;
+    QString m_indent;
+    bool m_sizeKnown = false;
+    float m_size = 0;
+    QString m_sizeText;
 };
 
 namespace {
 
-// A colour 0x00BBGGRR as six hexadecimal digits red, green, blue: red gives FF0000.
-QString htmlColour(int32_t colour)
+// A colour 0x00BBGGRR as six upper-case hexadecimal digits red, green, blue: red gives FF0000.
+QLatin1StringView htmlColour(int32_t colour, char (&out)[6])
 {
+    static constexpr char kHex[] = "0123456789ABCDEF";
     const uint32_t c = uint32_t(colour);
-    return QStringLiteral("%1%2%3")
-        .arg(c & 0xFF, 2, 16, QLatin1Char('0'))
-        .arg((c >> 8) & 0xFF, 2, 16, QLatin1Char('0'))
-        .arg((c >> 16) & 0xFF, 2, 16, QLatin1Char('0'))
-        .toUpper();
+    const uint32_t parts[3] = {c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF};
+    for (int i = 0; i < 3; ++i) {
+        out[2 * i] = kHex[parts[i] >> 4];
+        out[2 * i + 1] = kHex[parts[i] & 0xF];
+    }
+    return QLatin1StringView(out, 6);
 }
 
 } // namespace
@@ -275,30 +342,36 @@ void clsvPreview::PutHtmlFileLine(HtmlFileWriter& file, const clsPreviewLine& li
         return;
     // The indent stands for the record's column; its row is not used.
     const int32_t column = cellOf(line.nCurrentX, file.nCellWidth);
-    file.line(Preview_Module::RepeatString(QStringLiteral("&nbsp;"), column));
+    const QString& size = file.pointSize(line.dFontSize);
+    file.line(file.indent(column));
 
-    QString html = QStringLiteral("<FONT Color = \"#") + htmlColour(line.nForeColor) + QStringLiteral("\" Face = \"")
-                   + line.sFontName + QStringLiteral("\" Point-Size = \"") + CStr(Variant(line.dFontSize))
-                   + QStringLiteral("\">");
+    char colour[6];
+    file.appendLatin1(QLatin1StringView("<FONT Color = \"#"));
+    file.appendLatin1(htmlColour(line.nForeColor, colour));
+    file.appendLatin1(QLatin1StringView("\" Face = \""));
+    file.append(line.sFontName);
+    file.appendLatin1(QLatin1StringView("\" Point-Size = \""));
+    file.append(size);
+    file.appendLatin1(QLatin1StringView("\">"));
     if (line.bFontBold)
-        html += QStringLiteral("<b>");
+        file.appendLatin1(QLatin1StringView("<b>"));
     if (line.bFontItalic)
-        html += QStringLiteral("<i>");
+        file.appendLatin1(QLatin1StringView("<i>"));
     if (line.bFontUnderline)
-        html += QStringLiteral("<u>");
+        file.appendLatin1(QLatin1StringView("<u>"));
     if (line.bFontStrikeThru)
-        html += QStringLiteral("<strike>");
-    html += line.sText;
+        file.appendLatin1(QLatin1StringView("<strike>"));
+    file.append(line.sText);
     if (line.bFontBold)
-        html += QStringLiteral("</b>");
+        file.appendLatin1(QLatin1StringView("</b>"));
     if (line.bFontItalic)
-        html += QStringLiteral("</i>");
+        file.appendLatin1(QLatin1StringView("</i>"));
     if (line.bFontUnderline)
-        html += QStringLiteral("</u>");
+        file.appendLatin1(QLatin1StringView("</u>"));
     if (line.bFontStrikeThru)
-        html += QStringLiteral("</strike>");
-    html += QStringLiteral("</FONT><BR>");
-    file.line(html);
+        file.appendLatin1(QLatin1StringView("</strike>"));
+    file.appendLatin1(QLatin1StringView("</FONT><BR>"));
+    file.endLine();
 }
 
 void clsvPreview::SaveHtmlFile(bool bKeep)

@@ -86,44 +86,6 @@ bool openForReading(QFile& file, const QString& name)
 int16_t imagePage(const char* image) { return qFromLittleEndian<int16_t>(image + 54); }
 int16_t imageCount(const char* image) { return qFromLittleEndian<int16_t>(image + 56); }
 
-// Makes the records of one read in arrays of up to kArenaRecords: one allocation for each array
-// instead of one for each record. A record's pointer shares the ownership of its whole array, which
-// goes with the last of its records; a record dropped as a duplicate keeps its place until then. The
-// arena itself holds the current and the previous array, so the record made last stays alive while
-// the next one is made.
-class LineArena {
-public:
-    static constexpr qint64 kArenaRecords = 256;
-
-    explicit LineArena(qint64 count) : m_left(count) {}
-
-    clsPreviewLinePtr make()
-    {
-        if (m_used == m_size) {
-            m_size = static_cast<size_t>(std::clamp<qint64>(m_left, 1, kArenaRecords));
-            m_previous = std::exchange(m_block, std::make_shared<clsPreviewLine[]>(m_size));
-            m_used = 0;
-        }
-        --m_left;
-        return clsPreviewLinePtr(m_block, &m_block[m_used++]);
-    }
-
-    // An owning pointer to a record made by the latest or the one before.
-    clsPreviewLinePtr share(const clsPreviewLine* line) const
-    {
-        const clsPreviewLine* first = m_block.get();
-        const bool inBlock = first && !std::less<>()(line, first) && std::less<>()(line, first + m_used);
-        return clsPreviewLinePtr(inBlock ? m_block : m_previous, const_cast<clsPreviewLine*>(line));
-    }
-
-private:
-    std::shared_ptr<clsPreviewLine[]> m_block;
-    std::shared_ptr<clsPreviewLine[]> m_previous;
-    size_t m_size = 0;
-    size_t m_used = 0;
-    qint64 m_left;
-};
-
 // Records whose keys are fetched into the cache ahead of their turn.
 constexpr qsizetype kPrefetchRecords = 4;
 
@@ -159,9 +121,8 @@ void readRecords(QFile& file, TargetPage targetPage, Accept accept, clsPreviewLi
     PreviewLineCollection& lines = colPreviewLines();
     const qint64 count = file.size() / StructuredRecord::Size;
     lines.reserve(lines.Count() + count);
-    LineArena arena(count);
     const clsPreviewLine* previous = nullptr;
-    try {
+    {
         char bytes[kBlockBytes];
         qint64 done = 0;
         while (done < count) {
@@ -179,23 +140,18 @@ void readRecords(QFile& file, TargetPage targetPage, Accept accept, clsPreviewLi
                 if (!page)
                     continue;
                 accept(image, *page);
-                clsPreviewLinePtr line = arena.make();
+                clsPreviewLinePtr line = NewPreviewLine();
                 ImageToLine(image, *line, *page, previous);
                 line->sKey = sortKeyAfter(previous, *page, line->nCurrentY);
                 previous = line.get();
+                last = line;
                 addRecord(lines, std::move(line));
             }
             if (got < block)
                 break; // the file shrank underneath us
             done += got;
         }
-    } catch (...) {
-        if (previous)
-            last = arena.share(previous);
-        throw;
     }
-    if (previous)
-        last = arena.share(previous);
 }
 
 } // namespace
@@ -257,7 +213,8 @@ void clsvPreview::LoadStructured(const QString& sInputFile)
     });
     // The pen carries on with the last record's values, as a separate object.
     if (last) {
-        vCurrentLine = std::make_shared<clsPreviewLine>(*last);
+        vCurrentLine = NewPreviewLine();
+        *vCurrentLine = *last;
         vCurrentLine->sKey.clear();
     }
 }
@@ -291,7 +248,8 @@ void clsvPreview::LoadStructuredAppend(const QString& sInputFile, int16_t& nPage
             last);
     });
     if (last) {
-        vCurrentLine = std::make_shared<clsPreviewLine>(*last);
+        vCurrentLine = NewPreviewLine();
+        *vCurrentLine = *last;
         vCurrentLine->sKey.clear();
     }
 }
