@@ -8,7 +8,8 @@
 //                                                                          and vs a QPicture replay of it
 //   text and HTML export                                                vs std::stable_sort of the same keys
 // and the growth of recording, save, load, sort and rendering from 1,000 to 1,000,000 records.
-// Run: bench_document_speed [rounds]  (11 by default).
+// Run: bench_document_speed [rounds [rows]]: 11 rounds by default; rows is a comma-separated choice of
+// load, save, record, render, export and growth (all by default).
 #include "bench/BenchRatio.h"
 #include "platform/forms/PictureBox.h"
 #include "platform/printing/Printer.h"
@@ -28,6 +29,7 @@
 #include <array>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 using namespace PreviewGlobals;
@@ -37,6 +39,9 @@ namespace {
 
 QString gDir;
 int gRounds = 11;
+
+// Keeps the compiler from dropping work whose result is not used.
+void benchmarkKeep(const void* p) { asm volatile("" : : "r"(p) : "memory"); }
 
 QString file(const char* name) { return gDir + QLatin1Char('/') + QLatin1String(name); }
 
@@ -100,15 +105,18 @@ QByteArray readFile(const QString& name)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-void plainRead(const QString& name, std::vector<char>& into)
+// The file's bytes read with fread into new memory, as a load must put the document into new memory.
+void plainRead(const QString& name)
 {
     FILE* f = std::fopen(name.toLocal8Bit().constData(), "rb");
     std::fseek(f, 0, SEEK_END);
-    into.resize(size_t(std::ftell(f)));
+    const size_t size = size_t(std::ftell(f));
     std::fseek(f, 0, SEEK_SET);
-    if (std::fread(into.data(), 1, into.size(), f) != into.size())
+    std::unique_ptr<char[]> into(new char[size]);
+    if (std::fread(into.get(), 1, size, f) != size)
         std::abort();
     std::fclose(f);
+    benchmarkKeep(into.get());
 }
 
 void plainWrite(const QString& name, const QByteArray& bytes)
@@ -125,18 +133,23 @@ void save(const QString& name)
     vPreview().EndDocument(Variant(int16_t(PREVIEW_STRUCTURED_KEEP)));
 }
 
-void structuredRows()
+void structuredRows(bool load, bool saving)
 {
+    if (!load && !saving)
+        return;
     recordMixed(100000);
     const QString str = file("doc.str");
     save(str);
     const QByteArray bytes = readFile(str);
-    std::vector<char> buffer;
-    benchratio::compare("structured load into an empty document", gRounds, [&] { vPreview().LoadStructured(str); },
-                        [&] { plainRead(str, buffer); }, [] { vPreview().KillDoc(); });
-    benchratio::compare("structured load replacing a full document", gRounds, [&] { vPreview().LoadStructured(str); },
-                        [&] { plainRead(str, buffer); }, [&] { vPreview().LoadStructured(str); });
-    benchratio::compare("structured save", gRounds, [&] { save(str); }, [&] { plainWrite(file("plain.bin"), bytes); });
+    if (load) {
+        benchratio::compare("structured load into an empty document", gRounds, [&] { vPreview().LoadStructured(str); },
+                            [&] { plainRead(str); }, [] { vPreview().KillDoc(); });
+        benchratio::compare("structured load replacing a full document", gRounds,
+                            [&] { vPreview().LoadStructured(str); }, [&] { plainRead(str); },
+                            [&] { vPreview().LoadStructured(str); });
+    }
+    if (saving)
+        benchratio::compare("structured save", gRounds, [&] { save(str); }, [&] { plainWrite(file("plain.bin"), bytes); });
 }
 
 void recordingRow()
@@ -180,7 +193,7 @@ void recordingRow()
 }
 
 // The page's own drawing recorded once into a QPicture and replayed onto an image of the canvas's size.
-double renderRow(int records, bool withPeers)
+double renderRow(int records)
 {
     recordPages(records);
     clsvPreview& doc = vPreview();
@@ -215,7 +228,6 @@ double renderRow(int records, bool withPeers)
                                            QPainter p(&target);
                                            p.drawPicture(0, 0, picture);
                                        });
-    (void)withPeers;
     return r.work_ms;
 }
 
@@ -277,9 +289,8 @@ void growth()
         double t[6];
         t[0] = timeOf(rounds, [&] { recordMixed(n); });
         t[1] = timeOf(rounds, [&] { save(str); });
-        std::vector<char> buffer;
         t[2] = timeOf(rounds, [&] { vPreview().LoadStructured(str); }, [] { vPreview().KillDoc(); });
-        t[3] = timeOf(rounds, [&] { plainRead(str, buffer); });
+        t[3] = timeOf(rounds, [&] { plainRead(str); });
         vPreview().setOutputFile(file("growth.txt"));
         t[4] = timeOf(rounds, [&] { vPreview().EndDocument(Variant(int16_t(PREVIEW_TEXTFILE_KEEP))); });
         recordPages(n);
@@ -308,18 +319,23 @@ int main(int argc, char** argv)
     gDir = testenv::makeTempSubdir("document_speed");
     if (argc > 1)
         gRounds = std::max(1, std::atoi(argv[1]));
-    const bool withGrowth = argc <= 2 || std::strcmp(argv[2], "nogrowth") != 0;
+    const QString rows = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QStringLiteral("load,save,record,render,export,growth");
+    auto wanted = [&](const char* row) { return rows.split(QLatin1Char(',')).contains(QLatin1String(row)); };
     vPreview().Constructor();
     vPreview().Width();
     vPreview().Height();
 
-    structuredRows();
-    recordingRow();
-    const double small = renderRow(1000, false);
-    const double large = renderRow(100000, true);
-    std::printf("%-44s %.2fx\n", "page of 100,000 records / page of 1,000", large / small);
-    exportRows();
-    if (withGrowth)
+    structuredRows(wanted("load"), wanted("save"));
+    if (wanted("record"))
+        recordingRow();
+    if (wanted("render")) {
+        const double small = renderRow(1000);
+        const double large = renderRow(100000);
+        std::printf("%-44s %.2fx\n", "page of 100,000 records / page of 1,000", large / small);
+    }
+    if (wanted("export"))
+        exportRows();
+    if (wanted("growth"))
         growth();
     vPreview().KillDoc();
     return 0;

@@ -23,7 +23,7 @@
 #include <QFile>
 #include <QHash>
 #include <cstring>
-#include <list>
+#include <vector>
 
 using namespace platform::runtime;
 using namespace PreviewGlobals;
@@ -186,15 +186,11 @@ std::vector<clsPreviewLinePtr> clsvPreview::SortCollection()
 // ---- the text file ---------------------------------------------------------------------------------
 
 // The text grid: rows of exactly 132 characters, one per page and row number, in the order they were
-// created, except that a row that receives text moves behind all others.
+// created, except that a row that receives text moves behind all others. The rows' characters live in
+// one array, a row's place in the order is a link between row numbers, and a row is found by its page
+// and row number through one table: a record costs no allocation of its own.
 class clsvPreview::TextFileGrid {
 public:
-    struct Row {
-        int32_t nPage;
-        int32_t nRow;
-        QString sText;
-    };
-
     TextFileGrid(int32_t cellWidth, int32_t cellHeight) : nCellWidth(cellWidth), nCellHeight(cellHeight) {}
 
     const int32_t nCellWidth;
@@ -212,30 +208,74 @@ public:
     }
 
     // The row, added blank at the end when it does not exist.
-    std::list<Row>::iterator rowOf(int32_t nPage, int32_t nRow)
+    int32_t rowOf(int32_t nPage, int32_t nRow)
     {
         const auto found = m_index.constFind(key(nPage, nRow));
         return found != m_index.cend() ? *found : add(nPage, nRow);
     }
 
-    void moveToEnd(std::list<Row>::iterator row) { m_rows.splice(m_rows.end(), m_rows, row); }
+    char16_t* text(int32_t row) { return m_text.data() + size_t(row) * kGridWidth; }
+    const char16_t* text(int32_t row) const { return m_text.data() + size_t(row) * kGridWidth; }
 
-    const std::list<Row>& rows() const { return m_rows; }
+    void moveToEnd(int32_t row)
+    {
+        if (row == m_last)
+            return;
+        unlink(row);
+        append(row);
+    }
+
+    // Calls f(text) for each row in list order.
+    template <class F>
+    void forEachRow(F f) const
+    {
+        for (int32_t r = m_first; r >= 0; r = m_links[size_t(r)].next)
+            f(QStringView(text(r), kGridWidth));
+    }
 
 private:
+    struct Links {
+        int32_t prev;
+        int32_t next;
+    };
     static quint64 key(int32_t nPage, int32_t nRow) { return (quint64(uint32_t(nPage)) << 32) | uint32_t(nRow); }
 
-    std::list<Row>::iterator add(int32_t nPage, int32_t nRow)
+    int32_t add(int32_t nPage, int32_t nRow)
     {
-        static const QString blank(kGridWidth, QLatin1Char(' '));
-        m_rows.push_back(Row{nPage, nRow, blank});
-        const auto row = std::prev(m_rows.end());
+        const auto row = int32_t(m_links.size());
+        m_text.resize(m_text.size() + kGridWidth, u' ');
+        m_links.push_back(Links{-1, -1});
+        append(row);
         m_index.insert(key(nPage, nRow), row);
         return row;
     }
+    void append(int32_t row)
+    {
+        m_links[size_t(row)] = Links{m_last, -1};
+        if (m_last >= 0)
+            m_links[size_t(m_last)].next = row;
+        else
+            m_first = row;
+        m_last = row;
+    }
+    void unlink(int32_t row)
+    {
+        const Links l = m_links[size_t(row)];
+        if (l.prev >= 0)
+            m_links[size_t(l.prev)].next = l.next;
+        else
+            m_first = l.next;
+        if (l.next >= 0)
+            m_links[size_t(l.next)].prev = l.prev;
+        else
+            m_last = l.prev;
+    }
 
-    std::list<Row> m_rows;
-    QHash<quint64, std::list<Row>::iterator> m_index;
+    std::vector<char16_t> m_text;
+    std::vector<Links> m_links;
+    int32_t m_first = -1;
+    int32_t m_last = -1;
+    QHash<quint64, int32_t> m_index;
     QHash<int32_t, int32_t> m_completeUpTo;
 };
 
@@ -243,16 +283,20 @@ void clsvPreview::PutTextFileLine(const clsPreviewLine& line, TextFileGrid& grid
 {
     if (!isTextRecord(line))
         return;
-    const QString text = RTrimBlanks(line.sText);
+    // The text without its trailing spaces.
+    qsizetype size = line.sText.size();
+    while (size > 0 && line.sText.at(size - 1) == u' ')
+        --size;
     const int32_t column = cellOf(line.nCurrentX, grid.nCellWidth);
     const int32_t row = cellOf(line.nCurrentY, grid.nCellHeight);
     // A text that starts outside the grid (beyond its right edge, or left of it) is dropped.
     if (column < 0 || column >= kGridWidth)
         return;
     grid.addRowsAbove(line.nPage, row);
-    const auto target = grid.rowOf(line.nPage, row);
-    const qsizetype n = std::min<qsizetype>(text.size(), kGridWidth - column);
-    target->sText.replace(column, n, text.constData(), n);
+    const int32_t target = grid.rowOf(line.nPage, row);
+    const qsizetype n = std::min<qsizetype>(size, kGridWidth - column);
+    const auto* from = reinterpret_cast<const char16_t*>(line.sText.constData());
+    std::copy(from, from + n, grid.text(target) + column);
     grid.moveToEnd(target);
 }
 
@@ -269,12 +313,12 @@ void clsvPreview::SaveTextFile(bool bKeep)
             skipOnError([&] { PutTextFileLine(*line, grid); });
 
         AnsiTextFile file(sOutputFile);
-        for (const TextFileGrid::Row& row : grid.rows()) {
-            qsizetype end = row.sText.size();
-            while (end > 0 && row.sText.at(end - 1) == u' ')
+        grid.forEachRow([&](QStringView row) {
+            qsizetype end = row.size();
+            while (end > 0 && row[end - 1] == u' ')
                 --end;
-            file.line(QStringView(row.sText).left(end));
-        }
+            file.line(row.left(end));
+        });
         file.close();
     });
     if (!bKeep)

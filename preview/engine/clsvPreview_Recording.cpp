@@ -20,7 +20,7 @@ inline bool present(const platform::runtime::Variant& v) { return !v.isMissing()
 // by a fresh one restored from the snapshot and its count still advances.
 void clsvPreview::StoreFigure(clsPreviewLine&& snapshot)
 {
-    pen().sKey = PreviewSortKey(pen().nPage, pen().nCurrentY);
+    pen().setSortKey(pen().nPage, pen().nCurrentY);
     StoreUnsortedRecord(std::move(snapshot));
 }
 
@@ -121,7 +121,7 @@ void clsvPreview::Preview(const Variant& vNewValue)
             pen().sText = piece;
             pen().sSystem.clear();
             clsPreviewLine snapshot = PenSnapshot(pen());
-            pen().sKey = PreviewSortKey(pen().nPage, pen().nCurrentY);
+            pen().setSortKey(pen().nPage, pen().nCurrentY);
             colPreviewLines().Add(vCurrentLine, PreviewLineKeyText(pen().nPage, pen().nCount).view());
             vCurrentLine = NewPreviewLine();
             *vCurrentLine = std::move(snapshot);

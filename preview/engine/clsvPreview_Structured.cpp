@@ -99,15 +99,6 @@ void addRecord(PreviewLineCollection& lines, clsPreviewLinePtr line)
     }
 }
 
-// The sort key of a record read after `previous`: records on one page at one height, such as the
-// columns of a row or a figure beside its text, share one text.
-QString sortKeyAfter(const clsPreviewLine* previous, int32_t page, int16_t y)
-{
-    if (previous && previous->nPage == page && previous->nCurrentY == y && !previous->sKey.isEmpty())
-        return previous->sKey;
-    return PreviewSortKey(page, y);
-}
-
 // Reads the whole records of an open structured file into the document, in file order; the bytes
 // after the last whole record are ignored. `targetPage(image)` gives the page a record goes to, or
 // nothing when it cannot be placed and is skipped; it must not change anything, as it is also asked
@@ -142,7 +133,7 @@ void readRecords(QFile& file, TargetPage targetPage, Accept accept, clsPreviewLi
                 accept(image, *page);
                 clsPreviewLinePtr line = NewPreviewLine();
                 ImageToLine(image, *line, *page, previous);
-                line->sKey = sortKeyAfter(previous, *page, line->nCurrentY);
+                line->setSortKey(*page, line->nCurrentY);
                 previous = line.get();
                 last = line;
                 addRecord(lines, std::move(line));
