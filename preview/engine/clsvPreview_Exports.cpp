@@ -23,6 +23,7 @@
 #include <QFile>
 #include <QHash>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 using namespace platform::runtime;
@@ -187,7 +188,7 @@ std::vector<clsPreviewLinePtr> clsvPreview::SortCollection()
 
 // The text grid: rows of exactly 132 characters, one per page and row number, in the order they were
 // created, except that a row that receives text moves behind all others. The rows' characters live in
-// one array, a row's place in the order is a link between row numbers, and a row is found by its page
+// blocks, a row's place in the order is a link between row numbers, and a row is found by its page
 // and row number through one table: a record costs no allocation of its own.
 class clsvPreview::TextFileGrid {
 public:
@@ -214,8 +215,11 @@ public:
         return found != m_index.cend() ? *found : add(nPage, nRow);
     }
 
-    char16_t* text(int32_t row) { return m_text.data() + size_t(row) * kGridWidth; }
-    const char16_t* text(int32_t row) const { return m_text.data() + size_t(row) * kGridWidth; }
+    char16_t* text(int32_t row) { return m_blocks[size_t(row) / kBlockRows].get() + (size_t(row) % kBlockRows) * kGridWidth; }
+    const char16_t* text(int32_t row) const
+    {
+        return m_blocks[size_t(row) / kBlockRows].get() + (size_t(row) % kBlockRows) * kGridWidth;
+    }
 
     void moveToEnd(int32_t row)
     {
@@ -243,7 +247,9 @@ private:
     int32_t add(int32_t nPage, int32_t nRow)
     {
         const auto row = int32_t(m_links.size());
-        m_text.resize(m_text.size() + kGridWidth, u' ');
+        if (size_t(row) % kBlockRows == 0)
+            m_blocks.emplace_back(new char16_t[kBlockRows * kGridWidth]);
+        std::fill_n(text(row), kGridWidth, u' ');
         m_links.push_back(Links{-1, -1});
         append(row);
         m_index.insert(key(nPage, nRow), row);
@@ -271,7 +277,9 @@ private:
             m_last = l.prev;
     }
 
-    std::vector<char16_t> m_text;
+    // The rows' characters, in blocks of kBlockRows rows that never move.
+    static constexpr size_t kBlockRows = 256;
+    std::vector<std::unique_ptr<char16_t[]>> m_blocks;
     std::vector<Links> m_links;
     int32_t m_first = -1;
     int32_t m_last = -1;
