@@ -10,8 +10,9 @@
 //
 // Storage: the items live in blocks of entries owned by the collection (a removed item's place is used
 // again), a vector of pointers to them in item order, and an open-addressing table from the folded key
-// (with its hash) to the item. Adding an item allocates nothing of its own but the key's text, and
-// not even that for a short folded key given as characters (Add with a QStringView). reserve makes
+// (with its hash) to the item. Adding an item under a short key without capitals in plain ASCII (up to
+// 15 characters, such as "0/12") allocates nothing of its own: the key is kept in the entry and made
+// into a text only when someone asks for it; any other key takes one small block. reserve makes
 // room for a known number of items up front; Clear keeps the room for the next items, as a vector
 // keeps its capacity, and it goes when the collection does. Costs, with n = Count:
 //   Add at the end                      amortised O(1)
@@ -114,37 +115,47 @@ inline size_t collectionKeyHash(QStringView folded)
 
 template <class T>
 class Collection {
-    // A short key that is already folded is kept in the entry itself; the text of it is made only when
-    // someone asks for the key.
-    static constexpr int kInlineKey = 14;
+    // A short key that is already folded (plain ASCII without capitals, such as "0/12") is kept in the
+    // entry itself, one byte a character; the text of it is made only when someone asks for the key.
+    // Other keys live in a small block of their own.
+    static constexpr int kInlineKey = 15;
+    struct KeyTexts {
+        QString key;    // as given to Add
+        QString folded; // the compared form when it differs from `key`; null otherwise
+    };
     struct Entry {
         explicit Entry(T&& item) : value(std::move(item)) {}
 
         T value;
-        size_t hash = 0;        // of the compared form, when the item has a key
-        mutable QString key;    // as given to Add; for an inline key, made when first asked for
-        QString folded;         // the compared form when it differs from `key`; null otherwise
-        uint8_t inlineSize = 0; // units of an inline key; 0 when the key (if any) is in `key`
-        char16_t inlineKey[kInlineKey];
+        size_t hash = 0;                       // of the compared form, when the item has a key
+        mutable std::unique_ptr<KeyTexts> texts; // a key not held inline, or an inline key as text
+        uint8_t inlineSize = 0;                // characters of an inline key; 0 when none
+        char inlineKey[kInlineKey];
 
-        bool hasKey() const { return inlineSize != 0 || !key.isEmpty(); }
-        QStringView compared() const
+        bool hasKey() const { return inlineSize != 0 || (texts && !texts->key.isEmpty()); }
+        bool keyEquals(QStringView compared) const
         {
-            if (inlineSize)
-                return QStringView(inlineKey, inlineSize);
-            return folded.isNull() ? QStringView(key) : QStringView(folded);
+            if (inlineSize) {
+                if (compared.size() != inlineSize)
+                    return false;
+                for (int i = 0; i < inlineSize; ++i)
+                    if (compared[i].unicode() != char16_t(static_cast<unsigned char>(inlineKey[i])))
+                        return false;
+                return true;
+            }
+            return texts->folded.isNull() ? texts->key == compared : texts->folded == compared;
         }
         const QString& givenKey() const
         {
-            if (inlineSize && key.isNull())
-                key = QString(reinterpret_cast<const QChar*>(inlineKey), inlineSize);
-            return key;
+            static const QString none;
+            if (inlineSize && !texts)
+                texts.reset(new KeyTexts{QString::fromLatin1(inlineKey, inlineSize), QString()});
+            return texts ? texts->key : none;
         }
         void dropKey()
         {
             inlineSize = 0;
-            key.clear();
-            folded = QString();
+            texts.reset();
         }
     };
     // Raw room for one entry; a free one holds the link to the next free one.
@@ -197,13 +208,14 @@ public:
 
         if (key.isEmpty())
             return place(at, newEntry(std::move(item)))->value;
+        if (key.size() <= kInlineKey && collectionKeyIsFolded(key))
+            return addInline(at, std::move(item), key);
         QString folded;
         if (!collectionKeyIsFolded(key))
             folded = key.toCaseFolded();
         const QStringView compared = folded.isNull() ? QStringView(key) : QStringView(folded);
         return addKeyed(at, std::move(item), compared, [&](Entry& e) {
-            e.key = key;
-            e.folded = std::move(folded);
+            e.texts.reset(new KeyTexts{key, std::move(folded)});
         });
     }
 
@@ -224,10 +236,7 @@ public:
             at = anchorOf(after) + 1;
         if (key.isEmpty())
             return place(at, newEntry(std::move(item)))->value;
-        return addKeyed(at, std::move(item), key, [&](Entry& e) {
-            std::copy(key.utf16(), key.utf16() + key.size(), e.inlineKey);
-            e.inlineSize = static_cast<uint8_t>(key.size());
-        });
+        return addInline(at, std::move(item), key);
     }
 
     // Makes room for `n` items in all, so that adding up to that many (with or without keys) neither
@@ -364,6 +373,16 @@ public:
     const_iterator end() const { return const_iterator(); }
 
 private:
+    // Adds an item under a short folded key, kept in the entry.
+    T& addInline(qsizetype at, T&& item, QStringView key)
+    {
+        return addKeyed(at, std::move(item), key, [&](Entry& e) {
+            for (qsizetype i = 0; i < key.size(); ++i)
+                e.inlineKey[i] = static_cast<char>(key[i].unicode());
+            e.inlineSize = static_cast<uint8_t>(key.size());
+        });
+    }
+
     // Adds an item under a key whose compared form is `compared`; `setKey` stores the key in the new
     // entry. One probe both refuses a duplicate and finds the slot for the new key.
     template <class SetKey>
@@ -476,7 +495,7 @@ private:
         return e;
     }
 
-    // ---- key table (linear probing, at most half full) ----
+    // ---- key table (linear probing, at most three quarters full) ----
 
     size_t mask() const { return m_table.size() - 1; }
 
@@ -486,7 +505,7 @@ private:
         size_t i = hash & mask();
         for (;;) {
             const Slot& s = m_table[i];
-            if (!s.entry || (s.hash == hash && s.entry->compared() == compared))
+            if (!s.entry || (s.hash == hash && s.entry->keyEquals(compared)))
                 return i;
             i = (i + 1) & mask();
         }
@@ -495,10 +514,10 @@ private:
     // Makes the table big enough for `keys` keys.
     void growTableFor(size_t keys)
     {
-        if (keys * 2 <= m_table.size())
+        if (keys * 4 <= m_table.size() * 3)
             return;
         size_t size = std::max(kMinTable, m_table.size());
-        while (size < keys * 2)
+        while (size * 3 < keys * 4)
             size *= 2;
         std::vector<Slot> table(size, Slot{0, nullptr});
         const size_t m = size - 1;

@@ -1,7 +1,7 @@
 #pragma once
 // The document settings of the library: one set per process, shared by the engine, the control and
 // the preview window, with the recorded document itself and the one engine object `vPreview`.
-#include "platform/runtime/Collection.h"
+#include "preview/engine/PreviewLineCollection.h"
 #include "preview/engine/clsPreviewLine.h"
 
 #include <QString>
@@ -11,8 +11,9 @@ class clsvPreview;
 
 namespace PreviewGlobals {
 
-// The recorded document: every page's records in recording order, keyed "page/count".
-using PreviewLineCollection = platform::runtime::Collection<clsPreviewLinePtr>;
+// The recorded document: every page's records in recording order, keyed "page/count", with an index
+// of the records by page.
+using ::PreviewLineCollection;
 
 // Created empty on first use. KillDoc empties it; the object itself stays, so a loop that walks it
 // while pending window events run simply ends when the document is cleared underneath it. Such a loop

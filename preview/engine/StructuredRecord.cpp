@@ -309,6 +309,17 @@ void StructureToLine(const StructuredRecord& record, clsPreviewLine& line, std::
     line.nTextRotation = record.nTextRotation;
 }
 
+clsPreviewLine PenSnapshot(const clsPreviewLine& line)
+{
+    clsPreviewLine pen = line;
+    pen.sFontName = TrimBlanks(TrimBlanks(line.sFontName).left(StructuredRecord::FontNameWidth));
+    pen.sText = RTrimBlanks(line.sText.left(StructuredRecord::TextWidth));
+    pen.sSystem = TrimBlanks(line.sSystem.left(StructuredRecord::SystemWidth));
+    pen.nPaperBin = 0;
+    pen.sKey = QString();
+    return pen;
+}
+
 void LineToImage(const clsPreviewLine& line, char* out)
 {
     put<int16_t>(out, 0, line.nCurrentX);

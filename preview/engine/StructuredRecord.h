@@ -67,6 +67,12 @@ void LineToStructure(const clsPreviewLine& line, StructuredRecord& record);
 void StructureToLine(const StructuredRecord& record, clsPreviewLine& line,
                      std::optional<int32_t> page = std::nullopt);
 
+// The pen after a snapshot of `line` is restored into a fresh record: exactly what LineToStructure
+// followed by StructureToLine (without a page) into a new clsPreviewLine gives, without making the
+// image. The texts are cut and trimmed as the image would cut them; the paper bin and the sort key are
+// those of a fresh record.
+clsPreviewLine PenSnapshot(const clsPreviewLine& line);
+
 // The file's two directions in one step, for the structured-file writer and readers: the image of a
 // line exactly as LineToStructure and toImage make it, and a line from an image exactly as fromImage and
 // StructureToLine make it. `previous`, when given, is the line read before; its font name and kind are

@@ -1,9 +1,13 @@
 #include "preview/engine/clsPreviewLine.h"
 
+#include <algorithm>
+#include <iterator>
+
 namespace {
 
 // The last `width` characters of `width` zeros followed by the decimal text of `value`.
-void appendFilled(QChar*& out, int32_t value, int width)
+template <class Unit>
+void appendFilled(Unit*& out, int32_t value, int width)
 {
     char digits[16];
     int n = 0;
@@ -17,7 +21,7 @@ void appendFilled(QChar*& out, int32_t value, int width)
         digits[n++] = '-';
     // digits[] holds the text reversed; keep its last `width` characters, fill the rest with "0".
     for (int i = width - 1; i >= 0; --i)
-        out[width - 1 - i] = i < n ? QChar(digits[i]) : QChar(u'0');
+        out[width - 1 - i] = i < n ? Unit(char16_t(digits[i])) : Unit(u'0');
     out += width;
 }
 
@@ -50,6 +54,96 @@ PreviewLineKeyText::PreviewLineKeyText(int32_t page, int32_t count)
     *out++ = u'/';
     appendDecimal(out, count);
     m_size = out - m_units;
+}
+
+namespace {
+
+// Every field but the four texts.
+void copyNumbers(clsPreviewLine& to, const clsPreviewLine& from)
+{
+    to.dFontSize = from.dFontSize;
+    to.nForeColor = from.nForeColor;
+    to.nBackColor = from.nBackColor;
+    to.sOptionLine = from.sOptionLine;
+    to.sRadius = from.sRadius;
+    to.nCurrentX = from.nCurrentX;
+    to.nCurrentY = from.nCurrentY;
+    to.nDrawWidth = from.nDrawWidth;
+    to.nDrawStyle = from.nDrawStyle;
+    to.nPaperBin = from.nPaperBin;
+    to.nPaperSize = from.nPaperSize;
+    to.nOrientation = from.nOrientation;
+    to.nPage = from.nPage;
+    to.nCount = from.nCount;
+    to.nX1 = from.nX1;
+    to.nY1 = from.nY1;
+    to.nX2 = from.nX2;
+    to.nY2 = from.nY2;
+    to.nTextRotation = from.nTextRotation;
+    to.bFontBold = from.bFontBold;
+    to.bFontUnderline = from.bFontUnderline;
+    to.bFontItalic = from.bFontItalic;
+    to.bFontStrikeThru = from.bFontStrikeThru;
+}
+
+} // namespace
+
+clsPreviewLine& clsPreviewLine::operator=(const clsPreviewLine& other)
+{
+    if (this == &other)
+        return *this;
+    copyNumbers(*this, other);
+    sFontName = other.sFontName;
+    sText = other.sText;
+    sSystem = other.sSystem;
+    copyKeyFrom(other);
+    return *this;
+}
+
+clsPreviewLine& clsPreviewLine::operator=(clsPreviewLine&& other) noexcept
+{
+    if (this == &other)
+        return *this;
+    copyNumbers(*this, other);
+    sFontName = std::move(other.sFontName);
+    sText = std::move(other.sText);
+    sSystem = std::move(other.sSystem);
+    if (other.keyInRoom())
+        copyKeyFrom(other);
+    else
+        sKey = std::move(other.sKey);
+    return *this;
+}
+
+// A key held in the other record's room is copied into this one's.
+void clsPreviewLine::copyKeyFrom(const clsPreviewLine& other)
+{
+    if (other.keyInRoom()) {
+        std::copy(std::begin(other.m_keyRoom), std::end(other.m_keyRoom), m_keyRoom);
+        sKey = QString::fromRawData(reinterpret_cast<const QChar*>(m_keyRoom), 10);
+    } else {
+        sKey = other.sKey;
+    }
+}
+
+void clsPreviewLine::setSortKey(int32_t page, int32_t y)
+{
+    char16_t* out = m_keyRoom;
+    appendFilled(out, page, 4);
+    appendFilled(out, y, 6);
+    sKey = QString::fromRawData(reinterpret_cast<const QChar*>(m_keyRoom), 10);
+}
+
+clsPreviewLinePtr NewPreviewLine()
+{
+    static constexpr size_t kBlock = 256;
+    static std::shared_ptr<clsPreviewLine[]> block;
+    static size_t used = kBlock;
+    if (used == kBlock) {
+        block = std::make_shared<clsPreviewLine[]>(kBlock);
+        used = 0;
+    }
+    return clsPreviewLinePtr(block, &block[used++]);
 }
 
 QString PreviewLineKey(int32_t page, int32_t count)

@@ -35,7 +35,7 @@ clsvPreview::~clsvPreview()
 clsPreviewLine& clsvPreview::pen()
 {
     if (!vCurrentLine)
-        vCurrentLine = std::make_shared<clsPreviewLine>();
+        vCurrentLine = NewPreviewLine();
     return *vCurrentLine;
 }
 

@@ -155,9 +155,9 @@ private:
     // A fresh record's figure fields: black on white, no text, kind, coordinates, option, radius or rotation.
     static void ClearFigureFields(clsPreviewLine& line);
     void MeasureMargins();
-    void StoreFigure(const StructuredRecord& snapshot);
+    void StoreFigure(clsPreviewLine&& snapshot);
     // StoreFigure without the sort key: pictures and page numbers keep the pen's (empty) one.
-    void StoreUnsortedRecord(const StructuredRecord& snapshot);
+    void StoreUnsortedRecord(clsPreviewLine&& snapshot);
     // Draws one record on the preview canvas.
     void Screen_Line(const clsPreviewLine& line);
 

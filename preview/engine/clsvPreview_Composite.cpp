@@ -10,6 +10,7 @@
 #include "platform/runtime/Errors.h"
 
 #include <cmath>
+#include <exception>
 
 using namespace platform::runtime;
 using namespace PreviewGlobals;
@@ -37,13 +38,16 @@ int16_t fifth(int16_t size)
 
 // Stores the pen as it has been filled in, then continues with a fresh pen restored from the snapshot
 // taken before the command, one record further on. Every step is tried; no sort key is set.
-void clsvPreview::StoreUnsortedRecord(const StructuredRecord& snapshot)
+void clsvPreview::StoreUnsortedRecord(clsPreviewLine&& snapshot)
 {
-    skipOnError([&] { colPreviewLines().Add(vCurrentLine, PreviewLineKey(pen().nPage, pen().nCount)); });
-    skipOnError([&] {
-        vCurrentLine = std::make_shared<clsPreviewLine>();
-        StructureToLine(snapshot, *vCurrentLine);
-    });
+    // A refused key is the one failure of these steps: the record is lost, the pen goes on.
+    try {
+        colPreviewLines().Add(vCurrentLine, PreviewLineKeyText(pen().nPage, pen().nCount).view());
+    } catch (...) {
+        Err().set(toRuntimeError(std::current_exception()));
+    }
+    vCurrentLine = NewPreviewLine();
+    *vCurrentLine = std::move(snapshot);
     skipOnError([&] { pen().nCount = CInt(int32_t(pen().nCount) + 1); });
 }
 
@@ -144,13 +148,12 @@ void clsvPreview::DrawPicture(const QString& sPicture, int16_t nX, int16_t nY)
         return;
     }
 
-    StructuredRecord snapshot;
-    skipOnError([&] { LineToStructure(pen(), snapshot); });
+    clsPreviewLine snapshot = PenSnapshot(pen());
     skipOnError([&] {
         pen().sText = sPicture;
         pen().sSystem = QStringLiteral("BITMAP");
     });
-    StoreUnsortedRecord(snapshot);
+    StoreUnsortedRecord(std::move(snapshot));
     restore();
 }
 
@@ -159,8 +162,7 @@ void clsvPreview::DrawPicture(const QString& sPicture, int16_t nX, int16_t nY)
 // font; the pen itself comes back unchanged, one record further on.
 void clsvPreview::PrintPageNumber(int32_t vAlignVert, int32_t vAlignHoriz)
 {
-    StructuredRecord snapshot;
-    skipOnError([&] { LineToStructure(pen(), snapshot); });
+    clsPreviewLine snapshot = PenSnapshot(pen());
 
     QString s;
     skipOnError([&] { s = QString::number(CInt(int32_t(pen().nPage) + 1)); });
@@ -200,5 +202,5 @@ void clsvPreview::PrintPageNumber(int32_t vAlignVert, int32_t vAlignHoriz)
         ClearFigureFields(p);
         p.sText = s;
     });
-    StoreUnsortedRecord(snapshot);
+    StoreUnsortedRecord(std::move(snapshot));
 }

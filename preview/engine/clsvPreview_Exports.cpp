@@ -22,7 +22,9 @@
 #include <QByteArray>
 #include <QFile>
 #include <QHash>
-#include <list>
+#include <cstring>
+#include <memory>
+#include <vector>
 
 using namespace platform::runtime;
 using namespace PreviewGlobals;
@@ -40,9 +42,13 @@ void setPointer(int16_t pointer)
     skipOnError([&] { forms::Screen::setMousePointer(pointer); });
 }
 
+// A kind of blanks only, or none, is a text record.
 bool isTextRecord(const clsPreviewLine& line)
 {
-    return TrimBlanks(line.sSystem).isEmpty();
+    for (QChar c : line.sSystem)
+        if (c != u' ')
+            return false;
+    return true;
 }
 
 // A position in whole cells, halves to the even cell. A cell that could not be measured places every
@@ -54,26 +60,54 @@ int32_t cellOf(int16_t position, int32_t cell)
     return int32_t(Round(double(position) / double(cell)));
 }
 
+// Appends the ANSI bytes of `text`: ASCII as it is, anything else through the code page.
+void appendAnsi(QByteArray& out, QStringView text)
+{
+    const qsizetype at = out.size();
+    out.resize(at + text.size());
+    char* d = out.data() + at;
+    for (QChar c : text)
+        *d++ = c.unicode() < 0x80 ? char(c.unicode()) : ansiByte(c);
+}
+
 // An ANSI text file opened for output (created, or emptied when it exists), written line by line,
 // each line ending in CR LF. A file that cannot be opened takes no line; a failed write is dropped.
+// A line is put together in the file's buffer, piece by piece, and ended with endLine.
 class AnsiTextFile {
 public:
     explicit AnsiTextFile(const QString& name)
     {
+        m_buffer.reserve(kWriteBlock + 4096);
         if (name.isEmpty())
             return;
         m_file.setFileName(name);
-        m_open = m_file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        m_open = m_file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered);
     }
     ~AnsiTextFile() { close(); }
 
     bool isOpen() const { return m_open; }
 
-    void line(const QString& text)
+    void line(QStringView text)
+    {
+        append(text);
+        endLine();
+    }
+
+    // A piece of the current line.
+    void append(QStringView text)
+    {
+        if (m_open)
+            appendAnsi(m_buffer, text);
+    }
+    void appendLatin1(QLatin1StringView text)
+    {
+        if (m_open)
+            m_buffer.append(text.data(), text.size());
+    }
+    void endLine()
     {
         if (!m_open)
             return;
-        m_buffer += toAnsi(text);
         m_buffer += "\r\n";
         if (m_buffer.size() >= kWriteBlock)
             flush();
@@ -141,15 +175,11 @@ std::vector<clsPreviewLinePtr> clsvPreview::SortCollection()
 // ---- the text file ---------------------------------------------------------------------------------
 
 // The text grid: rows of exactly 132 characters, one per page and row number, in the order they were
-// created, except that a row that receives text moves behind all others.
+// created, except that a row that receives text moves behind all others. The rows' characters live in
+// blocks, a row's place in the order is a link between row numbers, and a row is found by its page
+// and row number through one table: a record costs no allocation of its own.
 class clsvPreview::TextFileGrid {
 public:
-    struct Row {
-        int32_t nPage;
-        int32_t nRow;
-        QString sText;
-    };
-
     TextFileGrid(int32_t cellWidth, int32_t cellHeight) : nCellWidth(cellWidth), nCellHeight(cellHeight) {}
 
     const int32_t nCellWidth;
@@ -167,30 +197,81 @@ public:
     }
 
     // The row, added blank at the end when it does not exist.
-    std::list<Row>::iterator rowOf(int32_t nPage, int32_t nRow)
+    int32_t rowOf(int32_t nPage, int32_t nRow)
     {
         const auto found = m_index.constFind(key(nPage, nRow));
         return found != m_index.cend() ? *found : add(nPage, nRow);
     }
 
-    void moveToEnd(std::list<Row>::iterator row) { m_rows.splice(m_rows.end(), m_rows, row); }
+    char16_t* text(int32_t row) { return m_blocks[size_t(row) / kBlockRows].get() + (size_t(row) % kBlockRows) * kGridWidth; }
+    const char16_t* text(int32_t row) const
+    {
+        return m_blocks[size_t(row) / kBlockRows].get() + (size_t(row) % kBlockRows) * kGridWidth;
+    }
 
-    const std::list<Row>& rows() const { return m_rows; }
+    void moveToEnd(int32_t row)
+    {
+        if (row == m_last)
+            return;
+        unlink(row);
+        append(row);
+    }
+
+    // Calls f(text) for each row in list order.
+    template <class F>
+    void forEachRow(F f) const
+    {
+        for (int32_t r = m_first; r >= 0; r = m_links[size_t(r)].next)
+            f(QStringView(text(r), kGridWidth));
+    }
 
 private:
+    struct Links {
+        int32_t prev;
+        int32_t next;
+    };
     static quint64 key(int32_t nPage, int32_t nRow) { return (quint64(uint32_t(nPage)) << 32) | uint32_t(nRow); }
 
-    std::list<Row>::iterator add(int32_t nPage, int32_t nRow)
+    int32_t add(int32_t nPage, int32_t nRow)
     {
-        static const QString blank(kGridWidth, QLatin1Char(' '));
-        m_rows.push_back(Row{nPage, nRow, blank});
-        const auto row = std::prev(m_rows.end());
+        const auto row = int32_t(m_links.size());
+        if (size_t(row) % kBlockRows == 0)
+            m_blocks.emplace_back(new char16_t[kBlockRows * kGridWidth]);
+        std::fill_n(text(row), kGridWidth, u' ');
+        m_links.push_back(Links{-1, -1});
+        append(row);
         m_index.insert(key(nPage, nRow), row);
         return row;
     }
+    void append(int32_t row)
+    {
+        m_links[size_t(row)] = Links{m_last, -1};
+        if (m_last >= 0)
+            m_links[size_t(m_last)].next = row;
+        else
+            m_first = row;
+        m_last = row;
+    }
+    void unlink(int32_t row)
+    {
+        const Links l = m_links[size_t(row)];
+        if (l.prev >= 0)
+            m_links[size_t(l.prev)].next = l.next;
+        else
+            m_first = l.next;
+        if (l.next >= 0)
+            m_links[size_t(l.next)].prev = l.prev;
+        else
+            m_last = l.prev;
+    }
 
-    std::list<Row> m_rows;
-    QHash<quint64, std::list<Row>::iterator> m_index;
+    // The rows' characters, in blocks of kBlockRows rows that never move.
+    static constexpr size_t kBlockRows = 256;
+    std::vector<std::unique_ptr<char16_t[]>> m_blocks;
+    std::vector<Links> m_links;
+    int32_t m_first = -1;
+    int32_t m_last = -1;
+    QHash<quint64, int32_t> m_index;
     QHash<int32_t, int32_t> m_completeUpTo;
 };
 
@@ -198,16 +279,20 @@ void clsvPreview::PutTextFileLine(const clsPreviewLine& line, TextFileGrid& grid
 {
     if (!isTextRecord(line))
         return;
-    const QString text = RTrimBlanks(line.sText);
+    // The text without its trailing spaces.
+    qsizetype size = line.sText.size();
+    while (size > 0 && line.sText.at(size - 1) == u' ')
+        --size;
     const int32_t column = cellOf(line.nCurrentX, grid.nCellWidth);
     const int32_t row = cellOf(line.nCurrentY, grid.nCellHeight);
     // A text that starts outside the grid (beyond its right edge, or left of it) is dropped.
     if (column < 0 || column >= kGridWidth)
         return;
     grid.addRowsAbove(line.nPage, row);
-    const auto target = grid.rowOf(line.nPage, row);
-    const qsizetype n = std::min<qsizetype>(text.size(), kGridWidth - column);
-    target->sText.replace(column, n, text.constData(), n);
+    const int32_t target = grid.rowOf(line.nPage, row);
+    const qsizetype n = std::min<qsizetype>(size, kGridWidth - column);
+    const auto* from = reinterpret_cast<const char16_t*>(line.sText.constData());
+    std::copy(from, from + n, grid.text(target) + column);
     grid.moveToEnd(target);
 }
 
@@ -224,8 +309,12 @@ void clsvPreview::SaveTextFile(bool bKeep)
             skipOnError([&] { PutTextFileLine(*line, grid); });
 
         AnsiTextFile file(sOutputFile);
-        for (const TextFileGrid::Row& row : grid.rows())
-            file.line(RTrimBlanks(row.sText));
+        grid.forEachRow([&](QStringView row) {
+            qsizetype end = row.size();
+            while (end > 0 && row[end - 1] == u' ')
+                --end;
+            file.line(row.left(end));
+        });
         file.close();
     });
     if (!bKeep)
@@ -235,24 +324,54 @@ void clsvPreview::SaveTextFile(bool bKeep)
 
 // ---- the HTML file ---------------------------------------------------------------------------------
 
-// The HTML file being written and the cell width that places its records.
+// The HTML file being written and the cell width that places its records. The indents and the font
+// sizes as texts are made once for each distinct value: a document uses few of them.
 class clsvPreview::HtmlFileWriter : public AnsiTextFile {
 public:
     HtmlFileWriter(const QString& name, int32_t cellWidth) : AnsiTextFile(name), nCellWidth(cellWidth) {}
     const int32_t nCellWidth;
+
+    const QString& indent(int32_t column)
+    {
+        if (column != m_indentColumn) {
+            m_indent = Preview_Module::RepeatString(QStringLiteral("&nbsp;"), column);
+            m_indentColumn = column;
+        }
+        return m_indent;
+    }
+
+    // The size as the user's locale writes that number (10, 8.25).
+    const QString& pointSize(float size)
+    {
+        if (!m_sizeKnown || std::memcmp(&size, &m_size, sizeof size) != 0) {
+            m_sizeText = CStr(Variant(size));
+            m_size = size;
+            m_sizeKnown = true;
+        }
+        return m_sizeText;
+    }
+
+private:
+    int32_t m_indentColumn = 0;
+    QString m_indent;
+    bool m_sizeKnown = false;
+    float m_size = 0;
+    QString m_sizeText;
 };
 
 namespace {
 
-// A colour 0x00BBGGRR as six hexadecimal digits red, green, blue: red gives FF0000.
-QString htmlColour(int32_t colour)
+// A colour 0x00BBGGRR as six upper-case hexadecimal digits red, green, blue: red gives FF0000.
+QLatin1StringView htmlColour(int32_t colour, char (&out)[6])
 {
+    static constexpr char kHex[] = "0123456789ABCDEF";
     const uint32_t c = uint32_t(colour);
-    return QStringLiteral("%1%2%3")
-        .arg(c & 0xFF, 2, 16, QLatin1Char('0'))
-        .arg((c >> 8) & 0xFF, 2, 16, QLatin1Char('0'))
-        .arg((c >> 16) & 0xFF, 2, 16, QLatin1Char('0'))
-        .toUpper();
+    const uint32_t parts[3] = {c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF};
+    for (int i = 0; i < 3; ++i) {
+        out[2 * i] = kHex[parts[i] >> 4];
+        out[2 * i + 1] = kHex[parts[i] & 0xF];
+    }
+    return QLatin1StringView(out, 6);
 }
 
 } // namespace
@@ -263,30 +382,36 @@ void clsvPreview::PutHtmlFileLine(HtmlFileWriter& file, const clsPreviewLine& li
         return;
     // The indent stands for the record's column; its row is not used.
     const int32_t column = cellOf(line.nCurrentX, file.nCellWidth);
-    file.line(Preview_Module::RepeatString(QStringLiteral("&nbsp;"), column));
+    const QString& size = file.pointSize(line.dFontSize);
+    file.line(file.indent(column));
 
-    QString html = QStringLiteral("<FONT Color = \"#") + htmlColour(line.nForeColor) + QStringLiteral("\" Face = \"")
-                   + line.sFontName + QStringLiteral("\" Point-Size = \"") + CStr(Variant(line.dFontSize))
-                   + QStringLiteral("\">");
+    char colour[6];
+    file.appendLatin1(QLatin1StringView("<FONT Color = \"#"));
+    file.appendLatin1(htmlColour(line.nForeColor, colour));
+    file.appendLatin1(QLatin1StringView("\" Face = \""));
+    file.append(line.sFontName);
+    file.appendLatin1(QLatin1StringView("\" Point-Size = \""));
+    file.append(size);
+    file.appendLatin1(QLatin1StringView("\">"));
     if (line.bFontBold)
-        html += QStringLiteral("<b>");
+        file.appendLatin1(QLatin1StringView("<b>"));
     if (line.bFontItalic)
-        html += QStringLiteral("<i>");
+        file.appendLatin1(QLatin1StringView("<i>"));
     if (line.bFontUnderline)
-        html += QStringLiteral("<u>");
+        file.appendLatin1(QLatin1StringView("<u>"));
     if (line.bFontStrikeThru)
-        html += QStringLiteral("<strike>");
-    html += line.sText;
+        file.appendLatin1(QLatin1StringView("<strike>"));
+    file.append(line.sText);
     if (line.bFontBold)
-        html += QStringLiteral("</b>");
+        file.appendLatin1(QLatin1StringView("</b>"));
     if (line.bFontItalic)
-        html += QStringLiteral("</i>");
+        file.appendLatin1(QLatin1StringView("</i>"));
     if (line.bFontUnderline)
-        html += QStringLiteral("</u>");
+        file.appendLatin1(QLatin1StringView("</u>"));
     if (line.bFontStrikeThru)
-        html += QStringLiteral("</strike>");
-    html += QStringLiteral("</FONT><BR>");
-    file.line(html);
+        file.appendLatin1(QLatin1StringView("</strike>"));
+    file.appendLatin1(QLatin1StringView("</FONT><BR>"));
+    file.endLine();
 }
 
 void clsvPreview::SaveHtmlFile(bool bKeep)

@@ -18,22 +18,16 @@ inline bool present(const platform::runtime::Variant& v) { return !v.isMissing()
 // The steps after a figure record has been filled in; `snapshot` is the pen as it was before the
 // command. Every step is tried: a record refused for its key is lost, while the pen is still replaced
 // by a fresh one restored from the snapshot and its count still advances.
-void clsvPreview::StoreFigure(const StructuredRecord& snapshot)
+void clsvPreview::StoreFigure(clsPreviewLine&& snapshot)
 {
-    skipOnError([&] { pen().sKey = PreviewSortKey(pen().nPage, pen().nCurrentY); });
-    skipOnError([&] { colPreviewLines().Add(vCurrentLine, PreviewLineKey(pen().nPage, pen().nCount)); });
-    skipOnError([&] {
-        vCurrentLine = std::make_shared<clsPreviewLine>();
-        StructureToLine(snapshot, *vCurrentLine);
-    });
-    skipOnError([&] { pen().nCount = CInt(int32_t(pen().nCount) + 1); });
+    pen().setSortKey(pen().nPage, pen().nCurrentY);
+    StoreUnsortedRecord(std::move(snapshot));
 }
 
 void clsvPreview::TraceLine(int16_t nDebutX, int16_t nDebutY, int16_t nFinX, int16_t nFinY,
                             const Variant& vColor, const Variant& vStyle)
 {
-    StructuredRecord snapshot;
-    LineToStructure(pen(), snapshot);
+    clsPreviewLine snapshot = PenSnapshot(pen());
     clsPreviewLine& p = pen();
     p.sText.clear();
     p.sSystem = QStringLiteral("LINE");
@@ -45,13 +39,12 @@ void clsvPreview::TraceLine(int16_t nDebutX, int16_t nDebutY, int16_t nFinX, int
         skipOnError([&] { p.nForeColor = CLng(vColor); });
     if (present(vStyle))
         skipOnError([&] { p.sOptionLine = CSng(vStyle); });
-    StoreFigure(snapshot);
+    StoreFigure(std::move(snapshot));
 }
 
 void clsvPreview::TracePSet(int16_t nX, int16_t nY, const Variant& vColor)
 {
-    StructuredRecord snapshot;
-    LineToStructure(pen(), snapshot);
+    clsPreviewLine snapshot = PenSnapshot(pen());
     clsPreviewLine& p = pen();
     p.sText.clear();
     p.sSystem = QStringLiteral("PSET");
@@ -59,14 +52,13 @@ void clsvPreview::TracePSet(int16_t nX, int16_t nY, const Variant& vColor)
     p.nY1 = nY;
     if (present(vColor))
         skipOnError([&] { p.nForeColor = CLng(vColor); });
-    StoreFigure(snapshot);
+    StoreFigure(std::move(snapshot));
 }
 
 void clsvPreview::TraceCircle(int16_t nX, int16_t nY, float sRadius, const Variant& vColor,
                               const Variant& vStart, const Variant& vEnd, const Variant& vAspect)
 {
-    StructuredRecord snapshot;
-    LineToStructure(pen(), snapshot);
+    clsPreviewLine snapshot = PenSnapshot(pen());
     clsPreviewLine& p = pen();
     p.sText.clear();
     p.sSystem = QStringLiteral("CIRCLE");
@@ -85,7 +77,7 @@ void clsvPreview::TraceCircle(int16_t nX, int16_t nY, float sRadius, const Varia
     }
     if (present(vAspect))
         skipOnError([&] { p.sOptionLine = CSng(vAspect); });
-    StoreFigure(snapshot);
+    StoreFigure(std::move(snapshot));
 }
 
 void clsvPreview::NewPages(const Variant& vPaperBin)
@@ -128,12 +120,11 @@ void clsvPreview::Preview(const Variant& vNewValue)
             }
             pen().sText = piece;
             pen().sSystem.clear();
-            StructuredRecord snapshot;
-            LineToStructure(pen(), snapshot);
-            pen().sKey = PreviewSortKey(pen().nPage, pen().nCurrentY);
-            colPreviewLines().Add(vCurrentLine, PreviewLineKey(pen().nPage, pen().nCount));
-            vCurrentLine = std::make_shared<clsPreviewLine>();
-            StructureToLine(snapshot, *vCurrentLine);
+            clsPreviewLine snapshot = PenSnapshot(pen());
+            pen().setSortKey(pen().nPage, pen().nCurrentY);
+            colPreviewLines().Add(vCurrentLine, PreviewLineKeyText(pen().nPage, pen().nCount).view());
+            vCurrentLine = NewPreviewLine();
+            *vCurrentLine = std::move(snapshot);
             pen().sText.clear();
             pen().nCurrentY = CInt(int32_t(pen().nCurrentY) + TextHeightPreview(QStringLiteral("A")));
             pen().nCount = CInt(int32_t(pen().nCount) + 1);

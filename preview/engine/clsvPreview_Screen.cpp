@@ -61,36 +61,6 @@ void setFont(forms::PictureBox& canvas, const clsPreviewLine& line)
         skipOnError([&] { canvas.setFontStrikethru(line.bFontStrikeThru); });
 }
 
-// The keys of one page, "page/0", "page/1", ..., written into one buffer: the probes of a large
-// document cost no allocation each.
-class ProbeKey {
-public:
-    explicit ProbeKey(int16_t page) : m_key(PreviewLineKey(page, 0))
-    {
-        m_key.chop(1);
-        m_prefix = m_key.size();
-        m_key.reserve(m_prefix + 11);
-    }
-    const QString& of(int32_t count)
-    {
-        m_key.truncate(m_prefix);
-        char16_t digits[11];
-        int n = 0;
-        uint32_t v = uint32_t(count);
-        do {
-            digits[n++] = char16_t(u'0' + v % 10);
-            v /= 10;
-        } while (v != 0);
-        while (n > 0)
-            m_key.append(QChar(digits[--n]));
-        return m_key;
-    }
-
-private:
-    QString m_key;
-    qsizetype m_prefix = 0;
-};
-
 // A shifted position rounded to a whole twip, halves to the even neighbour.
 int32_t wholeTwips(double v)
 {
@@ -124,17 +94,13 @@ void clsvPreview::Screen_Collection(bool bKeep, int16_t nPage, const Variant& bS
     skipOnError([&] { window.pictPreview(0).setHeight(float(nPrintableHeight + nMarginHeight)); });
     skipOnError([&] { window.Refresh(); });
 
-    // The page's records are found by key, "page/count", in recording order. The count of the whole
-    // document bounds the probes: no page holds more records than that.
+    // The page's records are those keyed page "/" 0 up to page "/" the document's record count, drawn
+    // in the order of that index, which is their recording order. The document's index by page gives
+    // them without probing every key; they are held by value, so drawing never frees one.
     int32_t nRecords = 0;
     skipOnError([&] { nRecords = lines.Count(); });
-    ProbeKey key(nPage);
-    for (int32_t i = 0; i <= nRecords; ++i) {
-        if (const clsPreviewLinePtr* found = lines.find(key.of(i))) {
-            const clsPreviewLinePtr line = *found;  // held by value: drawing never frees it
-            skipOnError([&] { Screen_Line(*line); });
-        }
-    }
+    for (const clsPreviewLinePtr& line : lines.pageRecords(nPage, nRecords))
+        skipOnError([&] { Screen_Line(*line); });
 
     skipOnError([&] { window.pictPreview(0).Refresh(); });
     if (!bKeep)

@@ -7,6 +7,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 #include <QtEndian>
 #include <algorithm>
 #include <exception>
@@ -41,8 +42,7 @@ void setPointer(int16_t pointer)
 // Writes the records' images through one buffer, a block at a time.
 class clsvPreview::StructuredWriter {
 public:
-    explicit StructuredWriter(QFile& file) : m_file(file), m_buffer(new char[kWriteBytes]) {}
-    ~StructuredWriter() { skipOnError([&] { flush(); }); }
+    explicit StructuredWriter(QFileDevice& file) : m_file(file), m_buffer(new char[kWriteBytes]) {}
 
     void put(const clsPreviewLine& line)
     {
@@ -57,13 +57,14 @@ public:
         if (m_used == 0)
             return;
         const qint64 written = m_file.write(m_buffer.get(), m_used);
+        const bool whole = written == m_used;
         m_used = 0;
-        if (written < 0)
-            raiseError(errDeviceIO);
+        if (!whole)
+            raiseError(errDiskFull);
     }
 
 private:
-    QFile& m_file;
+    QFileDevice& m_file;
     qsizetype m_used = 0;
     std::unique_ptr<char[]> m_buffer;
 };
@@ -85,44 +86,6 @@ bool openForReading(QFile& file, const QString& name)
 int16_t imagePage(const char* image) { return qFromLittleEndian<int16_t>(image + 54); }
 int16_t imageCount(const char* image) { return qFromLittleEndian<int16_t>(image + 56); }
 
-// Makes the records of one read in arrays of up to kArenaRecords: one allocation for each array
-// instead of one for each record. A record's pointer shares the ownership of its whole array, which
-// goes with the last of its records; a record dropped as a duplicate keeps its place until then. The
-// arena itself holds the current and the previous array, so the record made last stays alive while
-// the next one is made.
-class LineArena {
-public:
-    static constexpr qint64 kArenaRecords = 256;
-
-    explicit LineArena(qint64 count) : m_left(count) {}
-
-    clsPreviewLinePtr make()
-    {
-        if (m_used == m_size) {
-            m_size = static_cast<size_t>(std::clamp<qint64>(m_left, 1, kArenaRecords));
-            m_previous = std::exchange(m_block, std::make_shared<clsPreviewLine[]>(m_size));
-            m_used = 0;
-        }
-        --m_left;
-        return clsPreviewLinePtr(m_block, &m_block[m_used++]);
-    }
-
-    // An owning pointer to a record made by the latest or the one before.
-    clsPreviewLinePtr share(const clsPreviewLine* line) const
-    {
-        const clsPreviewLine* first = m_block.get();
-        const bool inBlock = first && !std::less<>()(line, first) && std::less<>()(line, first + m_used);
-        return clsPreviewLinePtr(inBlock ? m_block : m_previous, const_cast<clsPreviewLine*>(line));
-    }
-
-private:
-    std::shared_ptr<clsPreviewLine[]> m_block;
-    std::shared_ptr<clsPreviewLine[]> m_previous;
-    size_t m_size = 0;
-    size_t m_used = 0;
-    qint64 m_left;
-};
-
 // Records whose keys are fetched into the cache ahead of their turn.
 constexpr qsizetype kPrefetchRecords = 4;
 
@@ -134,15 +97,6 @@ void addRecord(PreviewLineCollection& lines, clsPreviewLinePtr line)
         lines.Add(std::move(line), key.view());
     } catch (const RuntimeError&) {
     }
-}
-
-// The sort key of a record read after `previous`: records on one page at one height, such as the
-// columns of a row or a figure beside its text, share one text.
-QString sortKeyAfter(const clsPreviewLine* previous, int32_t page, int16_t y)
-{
-    if (previous && previous->nPage == page && previous->nCurrentY == y && !previous->sKey.isEmpty())
-        return previous->sKey;
-    return PreviewSortKey(page, y);
 }
 
 // Reads the whole records of an open structured file into the document, in file order; the bytes
@@ -158,9 +112,8 @@ void readRecords(QFile& file, TargetPage targetPage, Accept accept, clsPreviewLi
     PreviewLineCollection& lines = colPreviewLines();
     const qint64 count = file.size() / StructuredRecord::Size;
     lines.reserve(lines.Count() + count);
-    LineArena arena(count);
     const clsPreviewLine* previous = nullptr;
-    try {
+    {
         char bytes[kBlockBytes];
         qint64 done = 0;
         while (done < count) {
@@ -178,55 +131,55 @@ void readRecords(QFile& file, TargetPage targetPage, Accept accept, clsPreviewLi
                 if (!page)
                     continue;
                 accept(image, *page);
-                clsPreviewLinePtr line = arena.make();
+                clsPreviewLinePtr line = NewPreviewLine();
                 ImageToLine(image, *line, *page, previous);
-                line->sKey = sortKeyAfter(previous, *page, line->nCurrentY);
+                line->setSortKey(*page, line->nCurrentY);
                 previous = line.get();
+                last = line;
                 addRecord(lines, std::move(line));
             }
             if (got < block)
                 break; // the file shrank underneath us
             done += got;
         }
-    } catch (...) {
-        if (previous)
-            last = arena.share(previous);
-        throw;
     }
-    if (previous)
-        last = arena.share(previous);
 }
 
 } // namespace
 
-// One record's image at the writer's position; a failure is recorded in Err and the save goes on.
+// One record's image at the writer's position. A write that fails ends the save.
 void clsvPreview::PutStructuredRecord(StructuredWriter& writer, const clsPreviewLine& line)
 {
-    try {
-        writer.put(line);
-    } catch (...) {
-        Err().set(toRuntimeError(std::current_exception()));
-    }
+    writer.put(line);
 }
 
 void clsvPreview::SaveStructured(bool bKeep)
 {
     setPointer(vbHourglass);
+    // The records go to a new file beside the old one, which replaces it only once every byte has
+    // been written: a save that fails (a full disk, a file-size limit) leaves the previous file as it
+    // was and no half-written one.
     skipOnError([&] {
-        if (QFileInfo::exists(sOutputFile) && !QFile::remove(sOutputFile))
-            raiseError(errPermissionDenied);
-    });
-    skipOnError([&] {
-        QFile file(sOutputFile);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
-            raiseError(errPathFileAccess);
-        StructuredWriter writer(file);
-        // The whole document is written, however many records it holds.
-        for (const clsPreviewLinePtr& line : colPreviewLines())
-            if (line)
-                PutStructuredRecord(writer, *line);
-        writer.flush();
-        file.close();
+        QSaveFile file(sOutputFile);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+            raiseError(file.error() == QFileDevice::PermissionsError ? errPermissionDenied : errPathFileAccess);
+        try {
+            StructuredWriter writer(file);
+            // The whole document is written, however many records it holds.
+            for (const clsPreviewLinePtr& line : colPreviewLines())
+                if (line)
+                    PutStructuredRecord(writer, *line);
+            writer.flush();
+        } catch (...) {
+            file.cancelWriting();
+            throw;
+        }
+        if (file.error() != QFileDevice::NoError) {
+            file.cancelWriting();
+            raiseError(errDiskFull);
+        }
+        if (!file.commit())
+            raiseError(errDeviceIO);
     });
     if (!bKeep)
         Destructor();
@@ -251,7 +204,8 @@ void clsvPreview::LoadStructured(const QString& sInputFile)
     });
     // The pen carries on with the last record's values, as a separate object.
     if (last) {
-        vCurrentLine = std::make_shared<clsPreviewLine>(*last);
+        vCurrentLine = NewPreviewLine();
+        *vCurrentLine = *last;
         vCurrentLine->sKey.clear();
     }
 }
@@ -285,7 +239,8 @@ void clsvPreview::LoadStructuredAppend(const QString& sInputFile, int16_t& nPage
             last);
     });
     if (last) {
-        vCurrentLine = std::make_shared<clsPreviewLine>(*last);
+        vCurrentLine = NewPreviewLine();
+        *vCurrentLine = *last;
         vCurrentLine->sKey.clear();
     }
 }

@@ -213,7 +213,7 @@ void clsvPreview::LoadTextFile(const QString& sInputFile)
         step([&] { pen().nCurrentY = CInt(y); });
         step([&] { pen().nPage = page; });
         step([&] { pen().nCount = index; });
-        step([&] { pen().sKey = PreviewSortKey(pen().nPage, pen().nCurrentY); });
+        step([&] { pen().setSortKey(pen().nPage, pen().nCurrentY); });
         step([&] { colPreviewLines().Add(vCurrentLine, PreviewLineKey(pen().nPage, pen().nCount)); });
 
         y += lineHeight;

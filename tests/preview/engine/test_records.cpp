@@ -327,3 +327,64 @@ TEST(StructuredRecord, OneStepCopiesMatchTheTwoStepCopies)
         }
     }
 }
+
+// The pen snapshot that the recording commands take gives the fresh pen exactly what LineToStructure
+// and StructureToLine into a new line give: texts cut and trimmed, bin 0, no sort key.
+TEST(StructuredRecord, PenSnapshotMatchesTheImageCopies)
+{
+    const QString fonts[] = {QStringLiteral("  Arial  "), QStringLiteral("A font name that is far too long"),
+                             QStringLiteral(" Times New Roman      x"), QString()};
+    QString longText(150, u'x');
+    longText.replace(129, 3, QStringLiteral("   "));
+    const QString texts[] = {QStringLiteral("Café €5 "), longText, QStringLiteral("  lead"), QString()};
+    const QString kinds[] = {QStringLiteral("CIRCLE"), QStringLiteral(" LINE "), QStringLiteral("BITMAPPICTURE"), QString()};
+    for (int i = 0; i < 4; ++i) {
+        for (int16_t orientation : {int16_t(0), int16_t(2)}) {
+            clsPreviewLine pen = goldenLine();
+            pen.sFontName = fonts[i];
+            pen.sText = texts[(i + 1) % 4];
+            pen.sSystem = kinds[(i + 2) % 4];
+            pen.nOrientation = orientation;
+            pen.setSortKey(3, 1440);
+
+            StructuredRecord r;
+            LineToStructure(pen, r);
+            clsPreviewLine viaImage;
+            StructureToLine(r, viaImage);
+            const clsPreviewLine snapshot = PenSnapshot(pen);
+
+            QByteArray a(218, '\0'), b(218, '\0');
+            LineToImage(viaImage, a.data());
+            LineToImage(snapshot, b.data());
+            EXPECT_EQ(a.toHex(), b.toHex()) << i;
+            EXPECT_EQ(snapshot.sFontName, viaImage.sFontName);
+            EXPECT_EQ(snapshot.sText, viaImage.sText);
+            EXPECT_EQ(snapshot.sSystem, viaImage.sSystem);
+            EXPECT_EQ(snapshot.nPaperBin, 0);
+            EXPECT_TRUE(snapshot.sKey.isEmpty());
+        }
+    }
+}
+
+// A sort key set on a record goes with every copy of it, and each copy keeps it when the record is
+// gone.
+TEST(RecordKeys, SortKeyTravelsWithCopies)
+{
+    QString copied;
+    clsPreviewLine kept;
+    {
+        clsPreviewLine line;
+        line.setSortKey(3, 1440);
+        EXPECT_EQ(line.sKey, QStringLiteral("0003001440"));
+        clsPreviewLine copy(line);
+        clsPreviewLine moved(std::move(copy));
+        kept = moved;
+        line.setSortKey(10000, 0);
+        EXPECT_EQ(line.sKey, QStringLiteral("0000000000"));
+        EXPECT_EQ(moved.sKey, QStringLiteral("0003001440"));
+        copied = line.sKey;
+        copied.detach();
+    }
+    EXPECT_EQ(kept.sKey, QStringLiteral("0003001440"));
+    EXPECT_EQ(copied, QStringLiteral("0000000000"));
+}

@@ -5,10 +5,14 @@
 #include "preview/engine/clsvPreview.h"
 #include "tests/support/TestEnvironment.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStringList>
 #include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/resource.h>
 
 using namespace PreviewGlobals;
 using platform::runtime::Variant;
@@ -20,6 +24,7 @@ protected:
     void SetUp() override
     {
         platform::printing::useNoPrinter();
+        doc.KillDoc();
         doc.Constructor();
         dir = testenv::makeTempSubdir("str");
     }
@@ -199,4 +204,52 @@ TEST_F(Structured, UnwritableFileStillClearsInMode2)
     save(dir + "/no/such/folder/x.str", PREVIEW_STRUCTURED);
     EXPECT_EQ(count(), 0);
     EXPECT_FALSE(QFileInfo::exists(dir + "/no/such/folder/x.str"));
+}
+
+// A save that cannot be written whole (here the file-size limit of the process, as a full disk
+// would) leaves the previous file exactly as it was and no file beside it; in mode 2 the document is
+// cleared all the same.
+TEST_F(Structured, FailedSaveKeepsThePreviousFile)
+{
+    const QString file = dir + "/kept.str";
+    doc.Preview(Variant("the good one"));
+    save(file);
+    const QByteArray good = [&] {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    ASSERT_EQ(good.size(), 218);
+
+    doc.KillDoc();
+    for (int i = 0; i < 5000; ++i) {
+        if (i % 50 == 49)
+            doc.NewPages();
+        doc.Preview(Variant(QStringLiteral("record %1").arg(i)));
+    }
+    ASSERT_EQ(count(), 5000);
+
+    struct sigaction ignore = {}, previous = {};
+    ignore.sa_handler = SIG_IGN;
+    ASSERT_EQ(sigaction(SIGXFSZ, &ignore, &previous), 0);
+    rlimit old = {};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+    for (int16_t mode : {int16_t(PREVIEW_STRUCTURED_KEEP), int16_t(PREVIEW_STRUCTURED)}) {
+        rlimit small = old;
+        small.rlim_cur = 16384;
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+        save(file, mode);
+        setrlimit(RLIMIT_FSIZE, &old);
+
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), good) << "mode " << mode;
+        EXPECT_EQ(QDir(dir).entryList(QDir::Files | QDir::Hidden).size(), 1) << "mode " << mode;
+        EXPECT_EQ(count(), mode == PREVIEW_STRUCTURED ? 0 : 5000);
+    }
+    sigaction(SIGXFSZ, &previous, nullptr);
+
+    // Without the limit the same save goes through.
+    doc.Preview(Variant("now it fits"));
+    save(file);
+    EXPECT_EQ(sizeOf(file), 218);
 }
