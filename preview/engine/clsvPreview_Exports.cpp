@@ -134,18 +134,33 @@ private:
     bool m_open = false;
 };
 
+// Appends a position as 10 zero-filled digits.
+void appendPosition(QString& key, uint32_t position)
+{
+    char16_t digits[10];
+    for (int i = 9; i >= 0; --i) {
+        digits[i] = char16_t(u'0' + position % 10);
+        position /= 10;
+    }
+    key.append(QStringView(digits, 10));
+}
+
 } // namespace
 
 // ---- the sorted record list ------------------------------------------------------------------------
 
 std::vector<clsPreviewLinePtr> clsvPreview::SortCollection()
 {
-    // The separate list holds the document's own record objects in document order and sorts on their
-    // sort keys, which stay as they are. A record recorded without a sort key (a page number, a
-    // picture) takes part under the key its page and height give: under an empty key a page number
-    // would come before every text of the document, and a document that begins with a picture and
-    // ends with a page number would not be sorted at all, so the text file would show page numbers
-    // and lines away from their pages. The record itself keeps its empty key.
+    // The separate list holds the document's own record objects in document order, each with the key
+    // it sorts on; the records' own sort keys stay as they are.
+    // - A record recorded without a sort key (a page number, a picture) takes part under the key its
+    //   page and height give: under an empty key a page number would come before every text of the
+    //   document, and a document that begins with a picture and ends with a page number would not be
+    //   sorted at all, so the files would show page numbers and lines away from their pages.
+    // - Records that share a key keep their document order: each list key ends in the record's
+    //   position. Otherwise the random pivots put two texts of one row (the columns of a report line)
+    //   in either order, so the HTML file could show a row's columns swapped, a text recorded over
+    //   another would overwrite it or not in the text file, and one document gave different files.
     struct SortedRecord {
         QString sKey;
         clsPreviewLinePtr line;
@@ -159,8 +174,9 @@ std::vector<clsPreviewLinePtr> clsvPreview::SortCollection()
         for (const clsPreviewLinePtr& line : lines) {
             if (!line)
                 continue;
-            sorted.Add(SortedRecord{line->sKey.isEmpty() ? PreviewSortKey(line->nPage, line->nCurrentY) : line->sKey,
-                                    line});
+            QString key = line->sKey.isEmpty() ? PreviewSortKey(line->nPage, line->nCurrentY) : line->sKey;
+            appendPosition(key, uint32_t(sorted.Count() + 1));
+            sorted.Add(SortedRecord{std::move(key), line});
         }
         // Every record of the document takes part, however many there are.
         CollectionSortRoutines_Module::QuickSort(sorted, 1, sorted.Count(), true);

@@ -134,8 +134,7 @@ TEST_F(Exports, TextGridPlacesRecordsByCell)
 }
 
 // Texts on one row each keep their column; a text that sorts later (a little lower on the page, in
-// the same row) overwrites an earlier one where they overlap. Texts at exactly the same height come
-// in either order, so only where they do not overlap is their row certain.
+// the same row) overwrites an earlier one where they overlap.
 TEST_F(Exports, TextsShareARow)
 {
     at(0, 2, QStringLiteral("abcdef"));
@@ -209,6 +208,25 @@ TEST_F(Exports, RecordWithoutSortKeyStaysOnItsPage)
     EXPECT_LT(h.indexOf("first"), h.indexOf("Page 1"));
     EXPECT_LT(h.indexOf("Page 1"), h.indexOf("second"));
     EXPECT_LT(h.indexOf("second"), h.indexOf("Page 2"));
+}
+
+// Texts at exactly the same height come in the order they were recorded, whatever pivots the sort
+// draws: the columns of a row stay in order in the HTML file, and the later of two overlapping texts
+// overwrites the earlier one in the text file.
+TEST_F(Exports, TextsAtOneHeightKeepTheirOrder)
+{
+    for (int run = 0; run < 20; ++run) {
+        doc.KillDoc();
+        doc.Constructor();
+        at(0, 1, QStringLiteral("Name"));
+        at(20, 1, QStringLiteral("Amount"));
+        at(40, 1, QStringLiteral("Date"));
+        at(2, 1, QStringLiteral("XY"));
+        const QByteArray h = htmlFile();
+        ASSERT_LT(h.indexOf("Name"), h.indexOf("Amount"));
+        ASSERT_LT(h.indexOf("Amount"), h.indexOf("Date"));
+        ASSERT_EQ(textFile(), lines({"NaXY                Amount              Date"}));
+    }
 }
 
 // The files are ANSI text.
