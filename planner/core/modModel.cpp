@@ -212,6 +212,28 @@ void selectProfiles(Node scenarios)
             sc.setAttribute(att::comment, notPaidOffComment);
 }
 
+namespace {
+
+// The minimum-payments plan's interest of one month: the monthly rate as money (rounded to four
+// decimals before it is applied) times the balance, rounded to the cent.
+Currency standardRate(const Node& creditor) { return CCur(childNumber(creditor, planner::plan::apr) / 1200); }
+Currency standardInterest(Currency rate, Currency balance) { return Round(rate * balance, 2); }
+
+} // namespace
+
+std::optional<InterestShortfall> minimumShortfall(const Node& creditor)
+{
+    const Currency balance = CCur(childNumber(creditor, planner::plan::currentBalance));
+    const Currency minimum = CCur(childNumber(creditor, planner::plan::minimumMonthlyPayment));
+    const Currency afterFirstMonth = balance - minimum;
+    if (afterFirstMonth <= Currency())
+        return std::nullopt;
+    const Currency interest = standardInterest(standardRate(creditor), afterFirstMonth);
+    if (interest < minimum)
+        return std::nullopt;
+    return InterestShortfall{minimum, interest};
+}
+
 void standardPayoff(const Node& creditors, Node scenarios)
 {
     Currency debts;
@@ -219,23 +241,26 @@ void standardPayoff(const Node& creditors, Node scenarios)
     Currency interest;
     int32_t months = 0;
     bool notPaid = false;
-    const Currency ceiling(maxPlanBalance);
     for (const Node& c : creditors.childNodes()) {
         Currency balance = CCur(childNumber(c, planner::plan::currentBalance));
         const Currency minimum = CCur(childNumber(c, planner::plan::minimumMonthlyPayment));
-        // The monthly rate as money: rounded to four decimals before it is applied.
-        const Currency rate = CCur(childNumber(c, planner::plan::apr) / 1200);
+        const Currency rate = standardRate(c);
         debts += balance;
         monthlyPayment += minimum;
         Currency creditorInterest;
         int32_t needed = 0;
         for (int32_t j = 1; balance != Currency(); ++j) {
-            if (j > maxPlanMonths || balance > ceiling) {
+            if (j > maxStandardMonths) {
                 notPaid = true;
                 break;
             }
             if (j > 1) {
-                const Currency i = Round(rate * balance, 2);
+                const Currency i = standardInterest(rate, balance);
+                // A minimum that does not cover the interest never lets the balance fall again.
+                if (i >= minimum) {
+                    notPaid = true;
+                    break;
+                }
                 creditorInterest += i;
                 balance += i;
             }
@@ -307,8 +332,10 @@ void simulateScenario(const Node& creditors, Node scenario)
     Currency interestTotal;
     int32_t i = 0;
     bool owing = false;
-    bool beyondCeiling = false;
-    const Currency ceiling(maxPlanBalance);
+    bool neverPaysOff = false;
+    const auto accelInterest = [](const WorkingCreditor& c, Currency balance) {
+        return CCur(Round(CDbl(balance * c.rate) / 1200, 2));
+    };
     do {
         ++i;
         Node month = profiles.createElement(monthTag);
@@ -326,11 +353,15 @@ void simulateScenario(const Node& creditors, Node scenario)
         Currency payments;
         Currency monthInterest;
         owing = false;
+        bool anyFell = false;
+        bool anyStayed = false;
+        bool anyPaidOff = false;
         for (const OrderRow& row : orderTable) {
             WorkingCreditor& c = list[static_cast<size_t>(row.position)];
+            const Currency before = c.balance;
             Currency balance = c.balance;
             if (i > 1) {
-                const Currency interest = CCur(Round(CDbl(balance * c.rate) / 1200, 2));
+                const Currency interest = accelInterest(c, balance);
                 balance += interest;
                 monthInterest += interest;
             }
@@ -365,19 +396,48 @@ void simulateScenario(const Node& creditors, Node scenario)
                 c.done = true;
                 payoffMonthSum += i - 1;
             }
-            if (remaining == Currency() && balance > Currency())
+            if (remaining == Currency() && balance > Currency()) {
                 freed += c.minimum;
-            owing = owing || remaining > Currency();
-            beyondCeiling = beyondCeiling || remaining > ceiling;
+                anyPaidOff = true;
+            }
+            if (remaining > Currency()) {
+                owing = true;
+                (remaining < before ? anyFell : anyStayed) = true;
+            }
         }
         // From the next month on, the minimums of the creditors paid off belong to the pledge.
         if (freed > Currency())
             pledge = CSng(CCur(pledge) + freed);
+
+        // Whether the plan can still pay off. With a fixed order, a month from the second on (the same
+        // extra money every month) that pays nobody off and lowers no balance repeats for ever: interest
+        // only grows with a balance. In any order, a balance whose interest is at least all the money of
+        // a month, or every balance earning at least its minimum and the pledge, never falls again.
+        if (owing && anyStayed) {
+            if (strategy != 1 && i > 1 && !anyFell && !anyPaidOff) {
+                neverPaysOff = true;
+            } else {
+                const Currency extra = std::max(CCur(pledge), Currency());
+                Currency monthMoney = extra;
+                for (const WorkingCreditor& c : list)
+                    if (c.balance > Currency())
+                        monthMoney += std::max(c.minimum, Currency());
+                bool allStay = true;
+                for (const WorkingCreditor& c : list) {
+                    if (c.balance <= Currency())
+                        continue;
+                    const Currency next = accelInterest(c, c.balance);
+                    neverPaysOff = neverPaysOff || next >= monthMoney;
+                    allStay = allStay && next >= std::max(c.minimum, Currency()) + extra;
+                }
+                neverPaysOff = neverPaysOff || allStay;
+            }
+        }
         month.setAttribute(att::totalPayments, payments);
         month.setAttribute(att::totalInterest, monthInterest);
         interestTotal += monthInterest;
         scenario.appendChild(month);
-    } while (owing && i < maxPlanMonths && !beyondCeiling);
+    } while (owing && i < maxPlanMonths && !neverPaysOff);
 
     for (const WorkingCreditor& c : list)
         if (!c.done)
