@@ -33,6 +33,11 @@ bool waitUntil(const std::function<bool()>& done, int ms = 30000)
 // A program folder with the real templates.
 QString programFolder()
 {
+    // Each test starts with the window as the program starts it, whatever a test before left loaded.
+    if (frmMain::instance().isLoaded()) {
+        frmMain::instance().plan().setDirty(false);
+        frmMain::instance().Unload();
+    }
     const QString dir = testenv::makeTempSubdir("program");
     QDir templates(testenv::sourceDir() + "/planner/templates");
     for (const QString& f : templates.entryList(QDir::Files))

@@ -34,6 +34,12 @@ bool waitUntil(const std::function<bool()>& done, int ms = 30000)
 // summary.
 QString planOnTheSummary()
 {
+    // Each test starts with the window as the program starts it, whatever a test before left loaded.
+    if (frmMain::instance().isLoaded()) {
+        frmMain::instance().plan().setDirty(false);
+        frmMain::instance().Unload();
+    }
+    ft::clearMsgBoxes();
     const QString dir = testenv::makeTempSubdir("program");
     QDir templates(testenv::sourceDir() + "/planner/templates");
     for (const QString& f : templates.entryList(QDir::Files))
@@ -133,6 +139,7 @@ TEST(PrintedPlanWindow, TheDetailsLinkOpensThePlanInTheModalPreviewAndComesBackT
 TEST(PrintedPlanWindow, WithoutTheControlLibraryTheLinkExplainsAndThePlannerWorksOn)
 {
     // Nothing registered in this test's class registry.
+    previewtest::callLibraryEntry("DllUnregisterServer");
     frmMain& f = showSummary();
     EXPECT_FALSE(f.hasPrintPreview1());
 
