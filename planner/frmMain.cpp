@@ -131,6 +131,13 @@ void frmMain::Form_Load()
     m_recentFiles.GetSetting(*this);
 }
 
+void frmMain::Form_Activate()
+{
+    // The pane takes the keyboard as a window does, not as if the user had tabbed into it: the page then
+    // starts at its top with no element ringed as focused, and the first Tab goes to its first field.
+    skipOnError([&] { WebBrowser1.SetFocus(); });
+}
+
 void frmMain::deleteOldPages()
 {
     // The pages rendered by an earlier run, in the page folder: names that begin with "fw" and end with
