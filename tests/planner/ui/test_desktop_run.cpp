@@ -180,6 +180,7 @@ bool waitForPage(const QString& marker)
 // one (the superuser writes through permissions), else a folder without write permission.
 struct ReadOnlyProgramFolder {
     QString path;
+    bool bound = false;
     bool mounted = false;
     ReadOnlyProgramFolder()
     {
@@ -189,14 +190,15 @@ struct ReadOnlyProgramFolder {
                                                QStringLiteral("kestranepro")},
                                               QDir::Files))
             QFile::copy(bin.filePath(f), path + QLatin1Char('/') + f);
-        if (geteuid() == 0 && QProcess::execute(QStringLiteral("mount"), {QStringLiteral("--bind"), path, path}) == 0)
+        bound = geteuid() == 0 && QProcess::execute(QStringLiteral("mount"), {QStringLiteral("--bind"), path, path}) == 0;
+        if (bound)
             mounted = QProcess::execute(QStringLiteral("mount"), {QStringLiteral("-o"), QStringLiteral("remount,bind,ro"), path}) == 0;
         QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::ReadOther
                                         | QFileDevice::ExeOther);
     }
     ~ReadOnlyProgramFolder()
     {
-        if (mounted || geteuid() == 0)
+        if (bound)
             QProcess::execute(QStringLiteral("umount"), {path});
         QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     }
@@ -328,6 +330,7 @@ TEST(DesktopRun, FromAReadOnlyProgramFolderThroughBadInputToASummaryThatDoesNotP
     // Nothing was written beside the program; the program is still running.
     EXPECT_EQ(QDir(folder.path).entryList(QDir::Files), before);
     EXPECT_TRUE(desktop.programRunning());
-    if (!folder.writable())
-        SUCCEED() << "the program folder was read-only";
+    if (folder.mounted) {
+        EXPECT_FALSE(folder.writable());
+    }
 }
