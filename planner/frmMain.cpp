@@ -1,12 +1,16 @@
 #include "planner/frmMain.h"
 
 #include "planner/core/PlanDocument.h"
+#include "planner/core/modMain.h"
+#include "planner/core/modModel.h"
 #include "planner/core/modPrint.h"
 #include "platform/runtime/App.h"
 #include "platform/runtime/Errors.h"
 #include "platform/scripting/FileSystemObject.h"
 
+#include <QDir>
 #include <QFile>
+#include <QTemporaryFile>
 #include <QRegularExpression>
 
 using namespace platform::forms;
@@ -21,6 +25,16 @@ const QString noPreviewMessage = QStringLiteral(
     "installed or could not be started.\r\n\r\nEverything else in Kestrane Pro works as usual. Register "
     "the preview library and try again.");
 const QString planFailedMessage = QStringLiteral("The detailed plan could not be shown.");
+const QString notPaidOffPlanMessage = QStringLiteral(
+    "This profile does not pay off: %1.\r\n\r\nThe detailed plan shows only its first %2 months.");
+
+// Whether a new file can be made in the folder: tried, since the permission bits do not tell the
+// whole story (a read-only mount, or the superuser).
+bool folderTakesFiles(const QString& folder)
+{
+    QTemporaryFile probe(QDir(folder).filePath(QStringLiteral("kestranepro-XXXXXX")));
+    return probe.open();
+}
 
 // The window's design is given in twips; at run time it measures in pixels.
 float px(float twips) { return twips / Screen::TwipsPerPixelX(); }
@@ -100,25 +114,41 @@ void frmMain::Form_Load()
 {
     // The controls of the window exist before its load code runs.
     createPrintPreview1();
+    // The logo on the band and as the window's icon.
     skipOnError([&] {
         const QString logo = App().Path() + QStringLiteral("/logo.png");
-        if (QFile::exists(logo))
-            Image1.setPicture(LoadPicture(logo));
+        if (QFile::exists(logo)) {
+            const Picture picture = LoadPicture(logo);
+            Image1.setPicture(picture);
+            setIcon(picture);
+        }
     });
-    CommonDialog1.setInitDir(App().Path());
+    // Plans are kept beside the program when it may write there; an installed program's folder is
+    // read-only, and the user's plans then start in the home folder.
+    CommonDialog1.setInitDir(folderTakesFiles(App().Path()) ? App().Path() : QDir::homePath());
     deleteOldPages();
     m_plan.newfile();
     m_recentFiles.GetSetting(*this);
 }
 
+void frmMain::Form_Activate()
+{
+    // The pane takes the keyboard as a window does, not as if the user had tabbed into it: the page then
+    // starts at its top with no element ringed as focused, and the first Tab goes to its first field.
+    skipOnError([&] { WebBrowser1.SetFocus(); });
+}
+
 void frmMain::deleteOldPages()
 {
-    // Names that begin with "fw" and end with ".tmp", letter case counting; a file that cannot be
-    // deleted stays and the scan goes on.
+    // The pages rendered by an earlier run, in the page folder: names that begin with "fw" and end with
+    // ".tmp", letter case counting; a file that cannot be deleted stays and the scan goes on.
     static const QRegularExpression leftover(QStringLiteral("^fw.*\\.tmp$"));
+    const QString folder = modMain::pageFolder();
+    if (folder.isEmpty())
+        return;
     platform::scripting::FileSystemObject fso;
     QList<platform::scripting::File> files;
-    if (!skipOnError([&] { files = fso.GetFolder(App().Path()).Files(); }))
+    if (!skipOnError([&] { files = fso.GetFolder(folder).Files(); }))
         return;
     for (const auto& f : files)
         if (leftover.match(f.Name).hasMatch())
@@ -165,6 +195,18 @@ void frmMain::GoShowPlan(int16_t profileNumber)
         MsgBox(noPreviewMessage, vbOKOnly | vbExclamation, planner::programTitle);
         return;
     }
+    // A profile that does not pay off has a schedule only up to the month that made that certain.
+    skipOnError([&] {
+        const auto scenario =
+            m_pages.profilesDocument().documentElement().selectNodes(QStringLiteral("scenario")).item(profileNumber - 1);
+        if (!scenario || !scenario.getAttribute(QStringLiteral("not-paid-off")))
+            return;
+        const QString months = scenario.getAttribute(QStringLiteral("accel-months")).value_or(QString());
+        const QString why = months.toInt() < modModel::maxPlanMonths
+                                ? QStringLiteral("with these payments the debts are never paid off")
+                                : QStringLiteral("with these payments the debts are not paid off within 1,000 years");
+        MsgBox(notPaidOffPlanMessage.arg(why, months), vbOKOnly | vbInformation, planner::programTitle);
+    });
     try {
         modPrint::printPlan(*this, m_plan.document(), m_pages.profilesDocument(), profileNumber);
     } catch (const platform::runtime::RuntimeError& e) {

@@ -87,6 +87,7 @@ protected:
     friend class platform::forms::Form;
 
     void Form_Load() override;
+    void Form_Activate() override;
     void Form_QueryUnload(int16_t& Cancel, int16_t UnloadMode) override;
     void Form_Unload(int16_t& Cancel) override;
 

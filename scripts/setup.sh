@@ -11,6 +11,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-liberation fontconfig
   xvfb xauth poppler-utils
+  openbox xdotool x11-utils x11-apps
   locales
 )
 

@@ -11,10 +11,14 @@
 #include "platform/runtime/Locale.h"
 #include "platform/runtime/Money.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QUrl>
 #include <QUrlQuery>
+#include <QRegularExpression>
+
+#include <utility>
 
 namespace planner {
 
@@ -68,6 +72,25 @@ Target targetOf(const QString& address)
     }
     return t;
 }
+
+// The rendered pages live in the page folder, not beside their templates: a base address of the program
+// folder lets the pages' links, forms, style sheet and pictures resolve as they do from the template.
+QString withBase(const QString& html)
+{
+    QString folder = App().Path();
+    if (!folder.endsWith(QLatin1Char('/')))
+        folder += QLatin1Char('/');
+    const QString base = QStringLiteral("<base href=\"") + htmlEscape(QUrl::fromLocalFile(folder).toString(QUrl::FullyEncoded))
+                         + QStringLiteral("\">");
+    static const QRegularExpression head(QStringLiteral("<head\\b[^>]*>"), QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = head.match(html);
+    QString out = html;
+    out.insert(m.hasMatch() ? m.capturedEnd() : 0, base);
+    return out;
+}
+
+// Whether a value converts the way the payoff model converts it.
+bool converts(const std::function<void()>& conversion) { return skipOnError(conversion); }
 
 } // namespace
 
@@ -142,7 +165,17 @@ void PageEngine::route(const QString& address, const QByteArray& postedData, boo
         step([&] { noCreditor = creditorCount() == 0; });
         if (noCreditor) {
             cancel = true;
+            m_host.showMessage(pageMessages::noCreditors, MessageIcon::Information);
             step([&] { gopage(QStringLiteral("creditors.htm")); });
+            return;
+        }
+        // A value the payoff model cannot read: the user hears which one and gets the page to correct it.
+        std::optional<Problem> problem;
+        step([&] { problem = summaryProblem(); });
+        if (problem) {
+            cancel = true;
+            m_host.showMessage(problem->message, MessageIcon::Exclamation);
+            step([&] { gopage(problem->page); });
             return;
         }
         step([&] { SaveAsLast(m_plan.document(), QStringLiteral("summary.htm")); });
@@ -177,17 +210,33 @@ void PageEngine::render(const QString& path, bool& cancel)
 
     // Without its page file or its template there is no page to show: the pane keeps the one it has.
     QString pageFile;
+    try {
+        pageFile = modMain::newTempFileName();
+    } catch (...) {
+        const RuntimeError e = toRuntimeError(std::current_exception());
+        Err().set(e);
+        cancel = true;
+        m_host.showMessage(e.description(), MessageIcon::Exclamation);
+        return;
+    }
     QString text;
-    if (!skipOnError([&] {
-            pageFile = modMain::newTempFileName();
-            text = fromAnsi(readFile(path));
-        })) {
+    if (!skipOnError([&] { text = fromAnsi(readFile(path)); })) {
         fail(cancel);
         return;
     }
-    text = replaceTags(text);
+    m_renderFailure.clear();
+    text = replaceTags(withBase(text));
+    if (!m_renderFailure.isEmpty()) {
+        // Content that could not be worked out is not shown as a page.
+        cancel = true;
+        m_host.showMessage(std::exchange(m_renderFailure, QString()), MessageIcon::Exclamation);
+        return;
+    }
     if (!skipOnError([&] { writeFile(pageFile, toAnsi(text)); })) {
-        fail(cancel);
+        cancel = true;
+        m_host.showMessage(QStringLiteral("Kestrane Pro cannot write its page file %1 (%2).")
+                               .arg(QDir::toNativeSeparators(pageFile), Err().Description),
+                           MessageIcon::Exclamation);
         return;
     }
     m_lastTempPage = pageFile;
@@ -231,8 +280,11 @@ QString PageEngine::process_tag(const QString& name)
     const DOMDocument& doc = m_plan.document();
     const auto profilesRoot = [this] { return m_profilesDocument ? m_profilesDocument.documentElement() : Node(); };
 
-    if (name == QLatin1String("pledge_amount"))
-        return htmlEscape(Format(attributeText(configurationOf(doc), plan::pledgeAmount), QStringLiteral("0.00")));
+    if (name == QLatin1String("pledge_amount")) {
+        // A text that is no number stays as the user typed it (the format would read "12.5.3" as a date).
+        const QString pledge = attributeText(configurationOf(doc), plan::pledgeAmount);
+        return htmlEscape(IsNumeric(pledge) ? Format(pledge, QStringLiteral("0.00")) : pledge);
+    }
     if (name == QLatin1String("liq_0_checked"))
         return attributeText(configurationOf(doc), plan::liquidationPlan) == QLatin1String("0") ? QStringLiteral("CHECKED")
                                                                                                : QString();
@@ -245,16 +297,31 @@ QString PageEngine::process_tag(const QString& name)
         return startMonthSelect();
     if (name == QLatin1String("dosummary")) {
         m_profilesDocument = DOMDocument();
-        if (creditorCount() > 0)
-            m_profilesDocument = modModel::buildProfiles(doc);
-        else
+        if (creditorCount() == 0) {
             gopage(QStringLiteral("creditors.htm"));
+            return {};
+        }
+        try {
+            m_profilesDocument = modModel::buildProfiles(doc);
+        } catch (...) {
+            const RuntimeError e = toRuntimeError(std::current_exception());
+            m_renderFailure = QStringLiteral("The summary cannot be worked out for this plan (%1).\r\n\r\nCheck your "
+                                             "pledge and the amounts of your creditors: they may be too large.")
+                                  .arg(e.description());
+            throw;
+        }
         return {};
     }
     if (name == QLatin1String("normal-debts") || name == QLatin1String("normal-monthly-payment")
         || name == QLatin1String("normal-interest") || name == QLatin1String("normal-months")) {
         const Node root = profilesRoot();
-        return root ? htmlEscape(attributeText(root, name)) : QString();
+        if (!root)
+            return {};
+        // Interest and months of a plan that does not pay off are no figures to show.
+        const bool figure = name == QLatin1String("normal-interest") || name == QLatin1String("normal-months");
+        if (figure && root.getAttribute(QStringLiteral("normal-not-paid-off")))
+            return normalFigure();
+        return htmlEscape(attributeText(root, name));
     }
     if (name == QLatin1String("creditor-count"))
         return QString::number(creditorCount());
@@ -314,12 +381,20 @@ QString PageEngine::creditors_line(int32_t index, const QString& name, const QSt
 
 QString PageEngine::showProfiles(const Node& scenarios)
 {
-    const Currency normalInterest = CCur(attributeText(scenarios, QStringLiteral("normal-interest")));
+    const bool normalPaysOff = !scenarios.getAttribute(QStringLiteral("normal-not-paid-off"));
+    const Currency normalInterest = normalPaysOff ? CCur(attributeText(scenarios, QStringLiteral("normal-interest"))) : Currency();
     QString out;
     int b = 0;
     for (const Node& sc : scenarios.selectNodes(QStringLiteral("scenario"))) {
         ++b;
-        const Currency saved = normalInterest - CCur(attributeText(sc, QStringLiteral("accel-interest")));
+        const bool paysOff = !sc.getAttribute(QStringLiteral("not-paid-off"));
+        // Without a finished minimum-payments plan there is no saving to compare.
+        QString saved = paysOff ? pageMessages::noFigure : scenarioFigure(sc);
+        if (paysOff && normalPaysOff)
+            saved = htmlEscape(FormatMoney(normalInterest - CCur(attributeText(sc, QStringLiteral("accel-interest"))),
+                                           QStringLiteral("currency")));
+        const QString interest = paysOff ? htmlEscape(attributeText(sc, QStringLiteral("accel-interest"))) : scenarioFigure(sc);
+        const QString months = paysOff ? htmlEscape(attributeText(sc, QStringLiteral("accel-months"))) : scenarioFigure(sc);
         out += QStringLiteral("<h2>Accelerated Profile ") + QString::number(b) + QStringLiteral("</h2>")
                + htmlEscape(attributeText(sc, QStringLiteral("comment"))) + QStringLiteral("<br><br>");
         out += QStringLiteral("<table border=0 cellpadding=0 cellspacing=0><tr><td>"
@@ -331,22 +406,47 @@ QString PageEngine::showProfiles(const Node& scenarios)
                + htmlEscape(Format(attributeText(sc, plan::liquidationPlan), QStringLiteral("yes/no")))
                + QStringLiteral("</td></tr>");
         out += QStringLiteral("<tr> <td width=\"300\">Total interest paid</td> <td width=\"100\"> <div align=\"right\">")
-               + htmlEscape(attributeText(sc, QStringLiteral("accel-interest"))) + QStringLiteral("</div> </td> </tr> ");
+               + interest + QStringLiteral("</div> </td> </tr> ");
         out += QStringLiteral("<tr> <td width=\"300\">Months to pay off debt</td> <td width=\"100\"> "
                               "<div align=\"right\"><font color=red>")
-               + htmlEscape(attributeText(sc, QStringLiteral("accel-months")))
-               + QStringLiteral("</font></div> </td> </tr> ");
+               + months + QStringLiteral("</font></div> </td> </tr> ");
         out += QStringLiteral("<tr> <td width=\"300\">Total money saved</td> <td width=\"100\"> "
                               "<div align=\"right\"><font color=red>")
-               + htmlEscape(FormatMoney(saved, QStringLiteral("currency")))
-               + QStringLiteral("</font></div> </td> </tr> </table> ");
+               + saved + QStringLiteral("</font></div> </td> </tr> </table> ");
         out += QStringLiteral("</td><td width=10></td><td valign=top>") + modMain::makeLinkScript(detailsCaption, showPlanPage)
                + QStringLiteral("</td></tr></table>");
     }
     return out;
 }
 
-// Says plainly when the figures make no plan that pays off; "" otherwise and when there are no profiles.
+// ---------------------------------------------------------------------------------------------
+// Plans that do not pay off, and plans that cannot be summed up
+
+std::vector<PageEngine::Shortfall> PageEngine::shortfalls()
+{
+    std::vector<Shortfall> out;
+    for (const Node& c : creditorsOf(m_plan.document()).selectNodes(plan::creditor))
+        skipOnError([&] {
+            if (const auto s = modModel::minimumShortfall(c))
+                out.push_back({c.selectSingleNode(plan::name).text(), *s});
+        });
+    return out;
+}
+
+QString PageEngine::normalFigure()
+{
+    return shortfalls().empty() ? pageMessages::notWithinStandardBound : pageMessages::neverPaidOff;
+}
+
+QString PageEngine::scenarioFigure(const Node& scenario) const
+{
+    return CLng(attributeText(scenario, QStringLiteral("accel-months"))) < modModel::maxPlanMonths
+               ? pageMessages::neverPaidOff
+               : pageMessages::notWithinPlanBound;
+}
+
+// Says plainly which debts the figures do not pay off and why; "" when every plan pays off and when
+// there are no profiles.
 QString PageEngine::payoffWarning()
 {
     if (!m_profilesDocument)
@@ -354,17 +454,72 @@ QString PageEngine::payoffWarning()
     const Node root = m_profilesDocument.documentElement();
     if (!root)
         return {};
+    const auto money = [](Currency v) { return htmlEscape(Format(v, QStringLiteral("currency"))); };
     QStringList lines;
-    if (root.selectSingleNode(QStringLiteral("scenario[@not-paid-off='1']")))
-        lines << QStringLiteral("<b>With the current figures this plan does not pay off.</b> Even with your pledge "
-                                "the debts are not paid off within 100 years. Raise your pledge, or check the rates, "
-                                "balances and minimum payments of your creditors.");
-    if (root.getAttribute(QStringLiteral("normal-not-paid-off")) == QStringLiteral("1"))
-        lines << QStringLiteral("Paying only the minimum payments does not pay these debts off: the totals for the "
-                                "minimum payments stop where the planner stops counting.");
+    const bool normalPaysOff = !root.getAttribute(QStringLiteral("normal-not-paid-off"));
+    if (!normalPaysOff) {
+        const std::vector<Shortfall> list = shortfalls();
+        for (const Shortfall& s : list)
+            lines << QStringLiteral("The minimum payment of <b>%1</b> (%2) does not cover its monthly interest (%3): "
+                                    "paying only the minimum payments, this debt is never paid off.")
+                         .arg(htmlEscape(s.name), money(s.figures.minimum), money(s.figures.interest));
+        if (list.empty())
+            lines << QStringLiteral("Paying only the minimum payments, these debts are not paid off within 100,000 years.");
+    }
+    const Node stuck = root.selectSingleNode(QStringLiteral("scenario[@not-paid-off]"));
+    if (stuck) {
+        lines << (scenarioFigure(stuck) == pageMessages::neverPaidOff
+                      ? QStringLiteral("<b>Even with your pledge this plan does not pay off:</b> the pledge and the minimum "
+                                       "payments together do not cover the interest of your debts.")
+                      : QStringLiteral("<b>Even with your pledge the debts are not paid off within 1,000 years.</b>"))
+                     + QStringLiteral(" Raise your pledge, or check the rates, balances and minimum payments of your "
+                                      "creditors.");
+    } else if (!normalPaysOff) {
+        lines << QStringLiteral("With your pledge the debts are paid off as the profiles below show. The minimum "
+                                "payments alone do not pay them off, so there is no saving to compare.");
+    }
     if (lines.isEmpty())
         return {};
     return QStringLiteral("<div class=\"warning\">") + lines.join(QStringLiteral("<br>")) + QStringLiteral("</div>");
+}
+
+std::optional<PageEngine::Problem> PageEngine::summaryProblem()
+{
+    const DOMDocument& doc = m_plan.document();
+    const Node conf = configurationOf(doc);
+    const auto attr = [&conf](const QString& name) {
+        const std::optional<QString> v = conf.getAttribute(name);
+        return v ? Variant(*v) : Variant::null();
+    };
+    if (!converts([&] { CSng(attr(plan::pledgeAmount)); }))
+        return Problem{QStringLiteral("Your pledge \"%1\" is not an amount, so the summary cannot be worked out."
+                                      "\r\n\r\nOn the pledge page, enter the extra amount you can pay each month as a "
+                                      "number, for example 450.00.")
+                           .arg(attributeText(conf, plan::pledgeAmount)),
+                       QStringLiteral("pledge.htm")};
+    int16_t month = 0;
+    if (!converts([&] { month = CInt(attr(plan::startMonth)); }) || month < 1 || month > 12)
+        return Problem{QStringLiteral("The start month \"%1\" of your plan is not a month from 1 to 12, so the summary "
+                                      "cannot be worked out.\r\n\r\nOn the plan basics page, choose the month in "
+                                      "which your plan starts.")
+                           .arg(attributeText(conf, plan::startMonth)),
+                       QStringLiteral("start_plan.htm")};
+    const std::pair<const QString*, const char*> fields[] = {{&plan::apr, "rate"},
+                                                             {&plan::currentBalance, "balance"},
+                                                             {&plan::minimumMonthlyPayment, "minimum payment"}};
+    for (const Node& c : creditorsOf(doc).selectNodes(plan::creditor)) {
+        for (const auto& [field, label] : fields) {
+            const Node value = c.selectSingleNode(*field);
+            if (!value || !converts([&] { CDbl(value.text()); }))
+                return Problem{QStringLiteral("The %1 of your creditor \"%2\" (\"%3\") is not a number, so the summary "
+                                              "cannot be worked out.\r\n\r\nOn the creditors page, enter it as a "
+                                              "number, for example 1250.00.")
+                                   .arg(QLatin1String(label), c.selectSingleNode(plan::name).text(),
+                                        value ? value.text() : QString()),
+                               QStringLiteral("creditors.htm")};
+        }
+    }
+    return std::nullopt;
 }
 
 } // namespace planner

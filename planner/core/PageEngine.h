@@ -10,17 +10,28 @@
 //
 // The window supplies the pane through PageHost; the engine needs no window or browser of its own.
 #include "planner/core/PlanFile.h"
+#include "planner/core/modModel.h"
 #include "platform/xml/DOMDocument.h"
 
 #include <QByteArray>
 #include <QString>
 #include <cstdint>
 #include <functional>
+#include <optional>
+#include <vector>
 
 namespace planner {
 
 namespace pageMessages {
 inline const QString error = QStringLiteral("An error occurred.");
+inline const QString noCreditors = QStringLiteral(
+    "Your plan has no creditors yet, so there is no summary to show.\r\n\r\nEnter at least one debt with the "
+    "creditor's name, its rate, balance and minimum payment, then choose \"Next: summary\" again.");
+// What the summary's figures show for a plan that is never paid off, or not within the model's guard.
+inline const QString neverPaidOff = QStringLiteral("does not pay off");
+inline const QString notWithinStandardBound = QStringLiteral("not within 100,000 years");
+inline const QString notWithinPlanBound = QStringLiteral("not within 1,000 years");
+inline const QString noFigure = QStringLiteral("&ndash;");
 } // namespace pageMessages
 
 // The window's side of the page engine.
@@ -89,11 +100,30 @@ private:
     int32_t creditorCount() const;
     QString startMonthSelect();
     QString payoffWarning();
+    // Why the plan has no summary: a value the payoff model cannot read, named for the user, with the
+    // page on which it is put right; std::nullopt when the plan can be summed up.
+    struct Problem {
+        QString message;
+        QString page;
+    };
+    std::optional<Problem> summaryProblem();
+    // The creditors whose minimum payment does not cover their interest, by name.
+    struct Shortfall {
+        QString name;
+        modModel::InterestShortfall figures;
+    };
+    std::vector<Shortfall> shortfalls();
+    // What stands for the interest and the months of a plan that does not pay off.
+    QString normalFigure();
+    QString scenarioFigure(const platform::xml::Node& scenario) const;
 
     PageHost& m_host;
     PlanFile& m_plan;
     QString m_lastTempPage;
     platform::xml::DOMDocument m_profilesDocument;
+    // Set while a page is rendered when its content failed in a way the user must hear about; the
+    // page is then not shown.
+    QString m_renderFailure;
 };
 
 } // namespace planner

@@ -8,18 +8,54 @@
 #include "platform/scripting/RegExp.h"
 #include "platform/win32/kernel32.h"
 
+#include <QDir>
+#include <QFileInfo>
+
 #include <cmath>
 
 namespace modMain {
 
 using namespace platform::runtime;
 
+namespace {
+
+const QString pageFolderName = QStringLiteral("kestranepro");
+
+// The candidates for the page folder, in order of preference.
+QStringList pageFolderCandidates()
+{
+    QStringList out;
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (QDir::isAbsolutePath(runtime))
+        out << QDir(runtime).filePath(pageFolderName);
+    QString cache = qEnvironmentVariable("XDG_CACHE_HOME");
+    if (!QDir::isAbsolutePath(cache))
+        cache = QDir::home().filePath(QStringLiteral(".cache"));
+    out << QDir(cache).filePath(pageFolderName);
+    return out;
+}
+
+} // namespace
+
+QString pageFolder()
+{
+    for (const QString& folder : pageFolderCandidates()) {
+        const QFileInfo info(folder);
+        if ((info.isDir() && info.isWritable()) || (!info.exists() && QDir().mkpath(folder)))
+            return folder;
+    }
+    return {};
+}
+
 QString newTempFileName()
 {
+    const QString folder = pageFolder();
     QString buffer(255, QChar(0));
-    if (platform::win32::GetTempFileNameA(App().Path(), QStringLiteral("fw"), 0, buffer) == 0)
+    if (folder.isEmpty() || platform::win32::GetTempFileNameA(folder, QStringLiteral("fw"), 0, buffer) == 0)
         raiseError(errPathFileAccess,
-                   QStringLiteral("No page file can be created in the program folder %1.").arg(App().Path()));
+                   QStringLiteral("Kestrane Pro cannot show its pages: no page file can be created in the folder "
+                                  "%1.\r\n\r\nMake sure that this folder exists and that you may write to it.")
+                       .arg(QDir::toNativeSeparators(folder.isEmpty() ? pageFolderCandidates().constFirst() : folder)));
     const qsizetype end = buffer.indexOf(QChar(0));
     return end < 0 ? buffer : buffer.left(end);
 }

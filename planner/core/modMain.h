@@ -5,9 +5,15 @@
 
 namespace modMain {
 
-// Creates the next temporary page file, empty, in the program folder and returns its full path:
-// "fw", a unique hexadecimal number of up to four digits and ".tmp". Error 75 when the folder takes
-// no new file.
+// The per-user folder of the rendered pages: "kestranepro" in $XDG_RUNTIME_DIR, or in the user's cache
+// folder ($XDG_CACHE_HOME, else ~/.cache) when there is no runtime folder or it takes no new folder.
+// The program folder of an installed planner is read-only, so the pages cannot live beside the
+// templates. The folder is created when it is missing; "" when neither can be made.
+QString pageFolder();
+
+// Creates the next temporary page file, empty, in the page folder and returns its full path: "fw", a
+// unique hexadecimal number of up to four digits and ".tmp". Error 75 when no file can be created,
+// with a description for the user that names the folder.
 QString newTempFileName();
 
 // The decoded value of one field of a posted form ("" when the field is not posted). The field is

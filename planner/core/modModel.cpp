@@ -257,6 +257,28 @@ void selectProfiles(Node scenarios)
             sc.setAttribute(att::comment, notPaidOffComment);
 }
 
+namespace {
+
+// The minimum-payments plan's interest of one month: the monthly rate as money (rounded to four
+// decimals before it is applied) times the balance, rounded to the cent.
+Currency standardRate(const Node& creditor) { return CCur(childNumber(creditor, planner::plan::apr) / 1200); }
+Currency standardInterest(Currency rate, Currency balance) { return Currency::fromRaw(toCents(times(rate.raw(), balance.raw()))); }
+
+} // namespace
+
+std::optional<InterestShortfall> minimumShortfall(const Node& creditor)
+{
+    const Currency balance = CCur(childNumber(creditor, planner::plan::currentBalance));
+    const Currency minimum = CCur(childNumber(creditor, planner::plan::minimumMonthlyPayment));
+    const Currency afterFirstMonth = balance - minimum;
+    if (afterFirstMonth <= Currency())
+        return std::nullopt;
+    const Currency interest = standardInterest(standardRate(creditor), afterFirstMonth);
+    if (interest < minimum)
+        return std::nullopt;
+    return InterestShortfall{minimum, interest};
+}
+
 void standardPayoff(const Node& creditors, Node scenarios)
 {
     Raw debts = 0;
@@ -264,23 +286,26 @@ void standardPayoff(const Node& creditors, Node scenarios)
     Raw interest = 0;
     int32_t months = 0;
     bool notPaid = false;
-    const Raw ceiling = Currency(maxPlanBalance).raw();
     for (const Node& c : creditors.childNodes()) {
         Raw balance = CCur(childNumber(c, planner::plan::currentBalance)).raw();
         const Raw minimum = CCur(childNumber(c, planner::plan::minimumMonthlyPayment)).raw();
-        // The monthly rate as money: rounded to four decimals before it is applied.
-        const Raw rate = CCur(childNumber(c, planner::plan::apr) / 1200).raw();
+        const Raw rate = standardRate(c).raw();
         debts = plus(debts, balance);
         monthlyPayment = plus(monthlyPayment, minimum);
         Raw creditorInterest = 0;
         int32_t needed = 0;
         for (int32_t j = 1; balance != 0; ++j) {
-            if (j > maxPlanMonths || balance > ceiling) {
+            if (j > maxStandardMonths) {
                 notPaid = true;
                 break;
             }
             if (j > 1) {
                 const Raw i = toCents(times(rate, balance));
+                // A minimum that does not cover the interest never lets the balance fall again.
+                if (i >= minimum) {
+                    notPaid = true;
+                    break;
+                }
                 creditorInterest = plus(creditorInterest, i);
                 balance = plus(balance, i);
             }
@@ -460,8 +485,9 @@ Figures simulate(const Node& creditors, const Node& scenario, std::string* marku
     int64_t payoffMonthSum = 0;
     int32_t i = 0;
     bool owing = false;
-    bool beyondCeiling = false;
-    const Raw ceiling = Currency(maxPlanBalance).raw();
+    bool neverPaysOff = false;
+    // balance x rate / 1200 to the nearest cent, ties to even.
+    const auto accelInterest = [](const WorkingCreditor& c, Raw balance) { return monthlyCents(times(balance, c.rate)); };
     do {
         ++i;
         const int calendar = calendarMonth(i, start);
@@ -476,12 +502,15 @@ Figures simulate(const Node& creditors, const Node& scenario, std::string* marku
         Raw payments = 0;
         Raw monthInterest = 0;
         owing = false;
+        bool anyFell = false;
+        bool anyStayed = false;
+        bool anyPaidOff = false;
         for (const OrderRow& row : orderTable) {
             WorkingCreditor& c = list[static_cast<size_t>(row.position)];
+            const Raw before = c.balance;
             Raw balance = c.balance;
             if (i > 1) {
-                // balance x rate / 1200 to the nearest cent, ties to even.
-                const Raw interest = monthlyCents(times(balance, c.rate));
+                const Raw interest = accelInterest(c, balance);
                 balance = plus(balance, interest);
                 monthInterest = plus(monthInterest, interest);
             }
@@ -512,18 +541,47 @@ Figures simulate(const Node& creditors, const Node& scenario, std::string* marku
                 c.done = true;
                 payoffMonthSum += i - 1;
             }
-            if (remaining == 0 && balance > 0)
+            if (remaining == 0 && balance > 0) {
                 freed = plus(freed, c.minimum);
-            owing = owing || remaining > 0;
-            beyondCeiling = beyondCeiling || remaining > ceiling;
+                anyPaidOff = true;
+            }
+            if (remaining > 0) {
+                owing = true;
+                (remaining < before ? anyFell : anyStayed) = true;
+            }
         }
         // From the next month on, the minimums of the creditors paid off belong to the pledge.
         if (freed > 0)
             pledge = CSng(Currency::fromRaw(plus(CCur(pledge).raw(), freed)));
+
+        // Whether the plan can still pay off. With a fixed order, a month from the second on (the same
+        // extra money every month) that pays nobody off and lowers no balance repeats for ever: interest
+        // only grows with a balance. In any order, a balance whose interest is at least all the money of
+        // a month, or every balance earning at least its minimum and the pledge, never falls again.
+        if (owing && anyStayed) {
+            if (strategy != 1 && i > 1 && !anyFell && !anyPaidOff) {
+                neverPaysOff = true;
+            } else {
+                const Raw extra = std::max<Raw>(CCur(pledge).raw(), 0);
+                Raw monthMoney = extra;
+                for (const WorkingCreditor& c : list)
+                    if (c.balance > 0)
+                        monthMoney = plus(monthMoney, std::max<Raw>(c.minimum, 0));
+                bool allStay = true;
+                for (const WorkingCreditor& c : list) {
+                    if (c.balance <= 0)
+                        continue;
+                    const Raw next = accelInterest(c, c.balance);
+                    neverPaysOff = neverPaysOff || next >= monthMoney;
+                    allStay = allStay && next >= plus(std::max<Raw>(c.minimum, 0), extra);
+                }
+                neverPaysOff = neverPaysOff || allStay;
+            }
+        }
         if (months)
             months->endMonth(i, calendar, payments, monthInterest);
         figures.interestTotal = plus(figures.interestTotal, monthInterest);
-    } while (owing && i < maxPlanMonths && !beyondCeiling);
+    } while (owing && i < maxPlanMonths && !neverPaysOff);
 
     for (const WorkingCreditor& c : list)
         if (!c.done)

@@ -12,22 +12,32 @@
 // Money is the runtime's Currency; the pledge is carried as a single-precision number; interest and
 // balances are rounded to the cent, halves to even; texts and numbers convert by the user's locale.
 //
-// A plan that has not paid off after maxPlanMonths months is no plan: the minimum-payments plan and each
-// scenario stop there and say so with "normal-not-paid-off" / "not-paid-off" = "1" (absent otherwise).
-// They stop as well, marked the same way, once a balance has grown past maxPlanBalance: only a balance
-// that never falls gets there, and stopping keeps the sums inside the range of money.
-// Such a scenario takes part in the choice of profiles only when no scenario pays off, and a profile
-// that does not pay off carries the comment notPaidOffComment.
+// A plan that never pays off ends as soon as that is certain, and says so with "normal-not-paid-off" /
+// "not-paid-off" = "1" (absent otherwise):
+// - the minimum-payments plan, for each creditor whose minimum does not cover the interest of the month
+//   after the first (the balance then never falls again: interest only grows with it);
+// - a scenario, in a month that pays nobody off and in which no balance falls while the payoff order
+//   stays the same (strategies 0 and 2), or in which a balance earns at least as much interest as all
+//   the money of a month (the minimums and the pledge) or, for every creditor, at least its minimum and
+//   the pledge.
+// Every plan whose balances keep falling runs to its end. Only as a guard against runaway input do the
+// minimum-payments plan stop after maxStandardMonths and each scenario after maxPlanMonths, marked the
+// same way: no real plan takes that long.
+// A scenario that does not pay off takes part in the choice of profiles only when no scenario pays off,
+// and a profile that does not pay off carries the comment notPaidOffComment.
 #include "platform/xml/DOMDocument.h"
+
+#include "platform/runtime/Currency.h"
 
 #include <QString>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace modModel {
 
-inline constexpr int32_t maxPlanMonths = 1200;   // 100 years
-inline constexpr int64_t maxPlanBalance = 1'000'000'000'000;   // one trillion
+inline constexpr int32_t maxPlanMonths = 12'000;          // 1,000 years
+inline constexpr int32_t maxStandardMonths = 1'200'000;    // 100,000 years
 
 inline const QString earliestAverageComment = QStringLiteral(
     "This is the profile with which your credit score will start to change sooner - but you may pay more interest.");
@@ -35,8 +45,8 @@ inline const QString leastInterestComment =
     QStringLiteral("This is the profile with which you will pay the least amount of interest.");
 inline const QString bestProfileComment = QStringLiteral(
     "This is the best profile in consideration of interest paid and impact to your credit score.");
-inline const QString notPaidOffComment = QStringLiteral(
-    "With these payments the debt is not paid off within 100 years: this plan does not pay off.");
+inline const QString notPaidOffComment =
+    QStringLiteral("With these payments the debts are never paid off: this profile does not pay off.");
 
 // One row of the order table: the sort value and the creditor's 0-based position in the working
 // copy's `creditors` element. Row 0 is paid first.
@@ -49,6 +59,14 @@ using OrderTable = std::vector<OrderRow>;
 // The new profiles document for `planDocument`. Any failure (a text that is no number, an overflow)
 // reaches the caller as the runtime's error.
 platform::xml::DOMDocument buildProfiles(const platform::xml::DOMDocument& planDocument);
+
+// A creditor whose minimum payment does not cover its interest: paying only the minimum, the balance
+// left after the first month earns at least the minimum in interest every month and never falls.
+struct InterestShortfall {
+    platform::runtime::Currency minimum;
+    platform::runtime::Currency interest;   // the interest of the month after the first
+};
+std::optional<InterestShortfall> minimumShortfall(const platform::xml::Node& creditor);
 
 // Writes the four normal-* attributes on `scenarios` from the plan's `creditors` element.
 void standardPayoff(const platform::xml::Node& creditors, platform::xml::Node scenarios);

@@ -16,11 +16,15 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFontMetrics>
+#include <QGridLayout>
+#include <QIcon>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSpacerItem>
 #include <QTimer>
 
 #include <deque>
@@ -64,12 +68,17 @@ QWidget* dialogParent()
     return nullptr;
 }
 
-// Eats Escape on boxes without a Cancel button, as the runtime's box ignores it there.
+// Eats Escape and the window manager's close on boxes without a Cancel button, as the runtime's box
+// ignores both there.
 class EscapeEater : public QObject {
 public:
     using QObject::QObject;
     bool eventFilter(QObject*, QEvent* e) override
     {
+        if (e->type() == QEvent::Close) {
+            e->ignore();
+            return true;
+        }
         return e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Escape;
     }
 };
@@ -120,13 +129,22 @@ int32_t MsgBox(const QString& prompt, int32_t buttons, std::optional<QString> ti
         return answer;
     }
 
-    static const std::vector<std::vector<std::pair<QMessageBox::StandardButton, int32_t>>> layouts = {
-        {{QMessageBox::Ok, vbOK}},
-        {{QMessageBox::Ok, vbOK}, {QMessageBox::Cancel, vbCancel}},
-        {{QMessageBox::Abort, vbAbort}, {QMessageBox::Retry, vbRetry}, {QMessageBox::Ignore, vbIgnore}},
-        {{QMessageBox::Yes, vbYes}, {QMessageBox::No, vbNo}, {QMessageBox::Cancel, vbCancel}},
-        {{QMessageBox::Yes, vbYes}, {QMessageBox::No, vbNo}},
-        {{QMessageBox::Retry, vbRetry}, {QMessageBox::Cancel, vbCancel}},
+    // The runtime's box: a title bar with only a close button, and plain text buttons (no pictures from
+    // the desktop's icon theme), in the runtime's order.
+    struct Button {
+        const char* text;
+        QMessageBox::ButtonRole role;
+        int32_t value;
+    };
+    static const std::vector<std::vector<Button>> layouts = {
+        {{"OK", QMessageBox::AcceptRole, vbOK}},
+        {{"OK", QMessageBox::AcceptRole, vbOK}, {"Cancel", QMessageBox::RejectRole, vbCancel}},
+        {{"&Abort", QMessageBox::RejectRole, vbAbort},
+         {"&Retry", QMessageBox::AcceptRole, vbRetry},
+         {"&Ignore", QMessageBox::AcceptRole, vbIgnore}},
+        {{"&Yes", QMessageBox::YesRole, vbYes}, {"&No", QMessageBox::NoRole, vbNo}, {"Cancel", QMessageBox::RejectRole, vbCancel}},
+        {{"&Yes", QMessageBox::YesRole, vbYes}, {"&No", QMessageBox::NoRole, vbNo}},
+        {{"&Retry", QMessageBox::AcceptRole, vbRetry}, {"Cancel", QMessageBox::RejectRole, vbCancel}},
     };
     QMessageBox box(dialogParent());
     box.setWindowTitle(caption);
@@ -141,14 +159,27 @@ int32_t MsgBox(const QString& prompt, int32_t buttons, std::optional<QString> ti
     }
     const auto& layout = layouts[size_t(kind)];
     std::vector<QAbstractButton*> made;
-    for (const auto& [standard, value] : layout)
-        made.push_back(box.addButton(standard));
+    for (const Button& b : layout) {
+        QPushButton* button = box.addButton(QString::fromLatin1(b.text), b.role);
+        button->setIcon(QIcon());
+        made.push_back(button);
+    }
+    // Wide enough for the whole title beside the window manager's buttons: a short prompt would
+    // otherwise leave the title cut.
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) {
+        const int titleWidth = QFontMetrics(QApplication::font()).horizontalAdvance(caption) + 160;
+        grid->addItem(new QSpacerItem(titleWidth, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(), 0,
+                      1, grid->columnCount());
+    }
     const size_t defaultIndex = size_t((buttons & 0x300) >> 8);
     box.setDefaultButton(static_cast<QPushButton*>(made[std::min(defaultIndex, made.size() - 1)]));
     QAbstractButton* escape = nullptr;
     for (size_t i = 0; i < layout.size(); ++i)
-        if (layout[i].second == vbCancel || kind == vbOKOnly)
+        if (layout[i].value == vbCancel || kind == vbOKOnly)
             escape = made[i];
+    // Only a box that can be answered by Escape offers the close box.
+    box.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+                       | (escape ? Qt::WindowCloseButtonHint : Qt::WindowFlags()));
     EscapeEater eater;
     if (escape)
         box.setEscapeButton(escape);
@@ -156,10 +187,10 @@ int32_t MsgBox(const QString& prompt, int32_t buttons, std::optional<QString> ti
         box.installEventFilter(&eater);
     internal::enteringModalLoop();
     box.exec();
-    int32_t answer = escape ? layout[size_t(std::find(made.begin(), made.end(), escape) - made.begin())].second : vbCancel;
+    int32_t answer = escape ? layout[size_t(std::find(made.begin(), made.end(), escape) - made.begin())].value : vbCancel;
     for (size_t i = 0; i < made.size(); ++i)
         if (box.clickedButton() == made[i])
-            answer = layout[i].second;
+            answer = layout[i].value;
     h.msgBoxes.push_back({prompt, caption, buttons, answer});
     return answer;
 }

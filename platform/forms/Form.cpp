@@ -374,8 +374,12 @@ void FormPrivate::fireResizeIfChanged(Form& form)
     if (!w || !d.loaded || d.loading || d.unloading)
         return;
     const int state = form.WindowState();
-    if (state == vbNormal && d.normalSizePending && w->isVisible()) {
-        // Restored for the first time: the window takes its own size, now that its frame is known.
+    if (state != vbNormal)
+        d.shownInState = true;
+    // Restored for the first time: the window takes its own size, now that its frame is known. A window
+    // manager may report the normal state while it maps the window, before it maximises it: that is no
+    // restore, and sizing the window then would undo the maximising.
+    if (state == vbNormal && d.normalSizePending && d.shownInState && w->isVisible()) {
         d.normalSizePending = false;
         applyWindowSize(form);
     }
@@ -672,7 +676,14 @@ void Form::Show(int16_t modal, Form* owner)
             applyWindowSize(*this);  // the frame is known now: the outer size is as asked
         } else {
             d.normalSizePending = true;
+            d.shownInState = false;
             settleWindowState();
+            // A window whose platform window was made again while it was shown (an embedded browser
+            // does that) comes up in the normal state: it is asked once more.
+            if (win(*this) && state == vbMaximized && !(w->windowState() & Qt::WindowMaximized)) {
+                w->showMaximized();
+                settleWindowState();
+            }
         }
     }
     if (!win(*this))

@@ -86,6 +86,7 @@ struct Form::Impl {
     bool startupPending = false;
     bool topMost = false;
     bool normalSizePending = false;  // first shown maximised or minimised: the design size waits
+    bool shownInState = false;       // the window system has reported that maximised or minimised state
     QPointer<FormWindow> window;
     QPointer<QWidget> client;
     ControlCollection controls;

@@ -89,7 +89,8 @@ void Menu::applyMenuState()
     const auto& s = impl().s;
     const bool separator = m.caption == QStringLiteral("-") && m_parent && !m_menu;
     m_action->setSeparator(separator);
-    m_action->setText(m.caption);
+    // A separator carries no text: styles draw a separator's text as a section title, a stray "-".
+    m_action->setText(separator ? QString() : m.caption);
     m_action->setShortcut(QKeySequence::fromString(m.shortcut, QKeySequence::PortableText));
     m_action->setShortcutContext(Qt::WindowShortcut);
     m_action->setCheckable(m.checked);

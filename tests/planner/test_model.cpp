@@ -11,6 +11,7 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <tuple>
 #include <gtest/gtest.h>
 
 using namespace platform::xml;
@@ -212,20 +213,14 @@ TEST(PayoffModel, FailuresReachTheCaller)
 
 TEST(PayoffModel, PlanThatNeverPaysOffStopsAndSaysSo)
 {
-    // The minimum does not cover the interest and no pledge ever reaches the creditor: a slowly growing
-    // balance stops after 100 years, a fast growing one once it passes a trillion.
-    struct Case {
-        QString apr, balance, minimum;
-        bool hundredYears;
-    };
-    for (const Case& c : {Case{"12.00", "1000.00", "9.50", true}, Case{"29.99", "5000.00", "100.00", false}}) {
-        const DOMDocument plan = makePlan({{"Loan", c.apr, c.balance, c.minimum}}, "0", "0");
-        QElapsedTimer timer;
-        timer.start();
-        const DOMDocument profiles = modModel::buildProfiles(plan);
-        EXPECT_LT(timer.elapsed(), 5000);
-        const Node root = profiles.documentElement();
-        EXPECT_EQ(attr(root, "normal-not-paid-off"), "1");
+    // The minimum does not cover the interest and no pledge ever reaches the creditor: both plans stop
+    // as soon as the balance has stopped falling, long before any bound.
+    for (const auto& [apr, balance, minimum] : {std::tuple{"12.00", "1000.00", "9.50"}, std::tuple{"29.99", "5000.00", "100.00"},
+                                                std::tuple{"0.00", "300.00", "0.00"}}) {
+        const DOMDocument plan = makePlan({{"Loan", apr, balance, minimum}}, "0", "0");
+        const Node root = modModel::buildProfiles(plan).documentElement();
+        EXPECT_EQ(attr(root, "normal-not-paid-off"), "1") << apr;
+        EXPECT_LE(attr(root, "normal-months").toInt(), 2) << apr;
         const NodeList kept = root.childNodes();
         ASSERT_EQ(kept.length(), 1);
         const Node sc = kept.item(0);
@@ -233,13 +228,31 @@ TEST(PayoffModel, PlanThatNeverPaysOffStopsAndSaysSo)
         EXPECT_EQ(attr(sc, "comment"), modModel::notPaidOffComment);
         const int months = attr(sc, "accel-months").toInt();
         EXPECT_EQ(sc.selectNodes("month").length(), months);
-        if (c.hundredYears) {
-            EXPECT_EQ(months, 1200);
-            EXPECT_EQ(attr(root, "normal-months"), "1200");
-        } else {
-            EXPECT_LT(months, 1200);
-            EXPECT_LT(attr(root, "normal-months").toInt(), 1200);
-        }
+        EXPECT_LE(months, 3) << apr;
+        EXPECT_TRUE(modModel::minimumShortfall(planner::creditorsOf(plan).selectSingleNode("creditor")).has_value());
+    }
+
+    // Plans whose balances keep falling run to their end, however long: 10,000.00 at 2.4 % with a minimum
+    // of 21.50 takes 1,320 months and 18,368.80 of interest; 21.70 takes 1,264 months.
+    for (const auto& [minimum, months, interest] : {std::tuple{"21.50", "1320", "18,368.80"}, std::tuple{"21.70", "1264", "17,407.29"}}) {
+        const DOMDocument plan = makePlan({{"Loan", "2.40", "10000.00", minimum}}, "0", "0");
+        const Node root = modModel::buildProfiles(plan).documentElement();
+        EXPECT_EQ(attr(root, "normal-not-paid-off"), "<absent>");
+        EXPECT_EQ(attr(root, "normal-months"), months);
+        EXPECT_EQ(attr(root, "normal-interest"), interest);
+        const Node sc = root.selectSingleNode("scenario");
+        EXPECT_EQ(attr(sc, "not-paid-off"), "<absent>");
+        EXPECT_GT(attr(sc, "accel-months").toInt(), 1200);
+        EXPECT_FALSE(modModel::minimumShortfall(planner::creditorsOf(plan).selectSingleNode("creditor")).has_value());
+    }
+
+    // Strategy 1 re-orders every month: it stops once a balance earns more than all the money of a month.
+    const DOMDocument two = makePlan({{"Card", "29.99", "5000.00", "20.00"}, {"Car", "6.50", "9800.00", "240.00"}}, "0", "0");
+    const Node root = modModel::buildProfiles(two).documentElement();
+    EXPECT_EQ(attr(root, "normal-not-paid-off"), "1");
+    for (const Node& sc : root.childNodes()) {
+        EXPECT_EQ(attr(sc, "not-paid-off"), "1");
+        EXPECT_LT(attr(sc, "accel-months").toInt(), 100);
     }
 
     // A plan that pays off carries no such mark.
@@ -309,6 +322,7 @@ TEST(PayoffModel, SameResultUnderCommaDecimalLocale)
     };
     const QStringList en = canonical(QLocale("en_US"));
     const QStringList de = canonical(QLocale("de_DE"));
+    platform::runtime::resetUserLocale();
     ASSERT_GT(en.size(), 100);
     EXPECT_TRUE(en.contains("normal-debts=7466.66"));
     EXPECT_EQ(en, de);

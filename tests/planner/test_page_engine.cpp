@@ -41,12 +41,12 @@ struct Pages : ::testing::Test {
 
 } // namespace
 
-TEST_F(Pages, StartUpRendersWelcomeIntoANewPageFileOfTheProgramFolder)
+TEST_F(Pages, StartUpRendersWelcomeIntoANewPageFileOfThePageFolder)
 {
     const QString page = w.engine.lastTempPage();
     EXPECT_EQ(w.shownPath(), page);
     EXPECT_TRUE(w.paneVisible);
-    EXPECT_EQ(QFileInfo(page).path(), folder);
+    EXPECT_EQ(QFileInfo(page).path(), testenv::tempDir() + "/runtime/kestranepro");
     EXPECT_TRUE(QRegularExpression("^fw[0-9A-F]{1,4}\\.tmp$").match(QFileInfo(page).fileName()).hasMatch())
         << page.toStdString();
     // The router saw the template, cancelled it, and let the page file through.
@@ -54,13 +54,35 @@ TEST_F(Pages, StartUpRendersWelcomeIntoANewPageFileOfTheProgramFolder)
     EXPECT_EQ(w.lastPage(), "welcome.htm");
     EXPECT_FALSE(w.plan.Dirty());
     EXPECT_TRUE(w.messages.isEmpty());
-    EXPECT_EQ(w.shownText(), platform::runtime::fromAnsi(readBytes(folder + "/welcome.htm")));
+    // The page resolves its links, style sheet and logo from the program folder.
+    EXPECT_EQ(w.shownText(), withProgramBase(platform::runtime::fromAnsi(readBytes(folder + "/welcome.htm")), folder));
+    EXPECT_EQ(w.resolve("planner.css"), file("planner.css"));
 
-    // Every rendering makes a new file; none is deleted.
+    // Every rendering makes a new file; none is deleted, and none is written beside the templates.
     w.navigate(w.resolve("get_organized.htm"));
     EXPECT_NE(w.engine.lastTempPage(), page);
     EXPECT_TRUE(QFileInfo::exists(page));
     EXPECT_EQ(w.lastPage(), "get_organized.htm");
+    EXPECT_TRUE(QDir(folder).entryList({"fw*"}, QDir::Files).isEmpty());
+}
+
+TEST(PageFolder, ARunFromAReadOnlyProgramFolderRendersIntoThePageFolder)
+{
+    const QString folder = makeProgramFolder("installed");
+    const QStringList before = QDir(folder).entryList(QDir::Files);
+    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::ReadOther
+                                      | QFileDevice::ExeOther);
+    Window w;
+    w.plan.newfile(QDate(2024, 5, 2));
+    w.pump();
+    w.navigate(w.resolve("get_organized.htm"));
+    w.navigate(w.resolve("start_plan.htm"));
+    EXPECT_TRUE(w.messages.isEmpty());
+    EXPECT_EQ(w.lastPage(), "start_plan.htm");
+    EXPECT_EQ(formOf(w.shownText()).fields.size(), 1);
+    EXPECT_EQ(w.resolve("set_plan.asp"), QUrl::fromLocalFile(folder + "/set_plan.asp").toString());
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files), before);
+    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 
 TEST_F(Pages, TagsAreFoundInAnyCaseAndNamedExactly)
@@ -176,7 +198,7 @@ TEST_F(Pages, SummaryOfAnEmptyPlanShowsTheCreditorPage)
     EXPECT_EQ(w.lastPage(), "creditors.htm");
     EXPECT_EQ(w.addresses.mid(2, 2), QStringList({file("summary.htm"), file("creditors.htm")}));
     EXPECT_TRUE(w.shownText().contains("Your creditors"));
-    EXPECT_TRUE(w.messages.isEmpty());
+    EXPECT_EQ(w.messages, QStringList({pageMessages::noCreditors + " (information)"}));
 }
 
 TEST_F(Pages, SummaryShowsTheTotalsAndOneBoxPerProfile)
@@ -211,28 +233,112 @@ TEST_F(Pages, SummaryShowsTheTotalsAndOneBoxPerProfile)
                              "'showplan.htm', 100);</script></td></tr></table>"));
 }
 
-TEST_F(Pages, SummarySaysPlainlyWhenThePlanDoesNotPayOff)
+TEST_F(Pages, SummaryOfAPlanThatNeverPaysOffShowsOnlyTrueFigures)
 {
-    // The minimum does not cover the interest, and there is no pledge.
-    setCreditors({{"Loan", "12.00", "1000.00", "9.50"}}, "0");
+    // The loan's minimum does not cover its interest; the card pays off, and even its minimum on top does
+    // not cover the loan's interest. No pledge.
+    setCreditors({{"Card", "18.00", "500.00", "50.00"}, {"Loan", "29.99", "10000.00", "100.00"}}, "0");
     w.navigate(w.resolve("summary.htm"));
+    ASSERT_EQ(w.lastPage(), "summary.htm");
     const QString page = w.shownText();
-    EXPECT_TRUE(page.contains("<div class=\"warning\"><b>With the current figures this plan does not pay off.</b>"))
-        << page.toStdString();
-    EXPECT_TRUE(page.contains("Paying only the minimum payments does not pay these debts off"));
+    // True figures stay; the interest and months of what does not pay off are not shown.
+    EXPECT_TRUE(page.contains("<td>Total debt</td><td class=\"value\">10,500.00</td>")) << page.toStdString();
+    EXPECT_TRUE(page.contains("<td>Minimum payments each month</td><td class=\"value\">150</td>"));
+    EXPECT_TRUE(page.contains("<td>Total interest paid</td><td class=\"value\">does not pay off</td>"));
+    EXPECT_TRUE(page.contains("<td>Months to pay off debt</td><td class=\"value\">does not pay off</td>"));
+    // Which creditor, and why.
+    EXPECT_TRUE(page.contains("The minimum payment of <b>Loan</b> ($100.00) does not cover its monthly interest ($247.50): "
+                              "paying only the minimum payments, this debt is never paid off."));
+    EXPECT_FALSE(page.contains("<b>Card</b>"));
+    EXPECT_TRUE(page.contains("<b>Even with your pledge this plan does not pay off:</b>"));
     EXPECT_TRUE(page.contains(modModel::notPaidOffComment));
+    const QString box = page.section("<h2>Accelerated Profile 1</h2>", 1);
+    EXPECT_TRUE(box.contains("Total interest paid</td> <td width=\"100\"> <div align=\"right\">does not pay off</div>"));
+    EXPECT_TRUE(box.contains("<font color=red>does not pay off</font>"));
+    EXPECT_EQ(box.count("does not pay off</"), 3);
+    // No figure runs past what a person could owe.
+    static const QRegularExpression big("[0-9]{1,3}(,[0-9]{3}){2,}");
+    EXPECT_FALSE(big.match(page).hasMatch()) << big.match(page).captured().toStdString();
+    EXPECT_TRUE(w.messages.isEmpty());
 }
 
-TEST_F(Pages, AFailingTagShowsNothingAndTheSummaryHasNoProfiles)
+TEST_F(Pages, APledgeThatPaysOffWhatTheMinimumsDoNotHasNoSavingToCompare)
 {
-    setCreditors({{"Card", "24.00", "3000.00", "60.00"}}, "a lot");
+    setCreditors({{"Loan", "12.00", "1000.00", "9.50"}}, "100");
     w.navigate(w.resolve("summary.htm"));
-    EXPECT_FALSE(w.engine.profilesDocument());
     const QString page = w.shownText();
-    EXPECT_TRUE(page.contains("<td class=\"value\"></td>"));
-    EXPECT_FALSE(page.contains("Accelerated Profile"));
-    EXPECT_FALSE(page.contains("<%FW@"));
-    EXPECT_TRUE(w.messages.isEmpty());
+    EXPECT_TRUE(page.contains("<td>Total interest paid</td><td class=\"value\">does not pay off</td>"));
+    EXPECT_TRUE(page.contains("The minimum payment of <b>Loan</b>"));
+    EXPECT_TRUE(page.contains("The minimum payments alone do not pay them off, so there is no saving to compare."));
+    const Node sc = w.engine.profilesDocument().documentElement().selectSingleNode("scenario");
+    ASSERT_TRUE(sc);
+    EXPECT_FALSE(sc.getAttribute("not-paid-off"));
+    const QString box = page.section("<h2>Accelerated Profile 1</h2>", 1);
+    EXPECT_TRUE(box.contains("<div align=\"right\">" + *sc.getAttribute("accel-interest") + "</div>"));
+    EXPECT_TRUE(box.contains("<font color=red>" + *sc.getAttribute("accel-months") + "</font>"));
+    EXPECT_TRUE(box.contains("Total money saved</td> <td width=\"100\"> <div align=\"right\"><font color=red>&ndash;</font>"));
+}
+
+TEST_F(Pages, APledgeThatIsNoNumberIsNamedAndThePledgePageShown)
+{
+    for (const QString pledge : {"abc", "12.5.3", ""}) {
+        w.messages.clear();
+        setCreditors({{"Card", "24.00", "3000.00", "60.00"}}, pledge);
+        EXPECT_TRUE(w.navigate(w.resolve("summary.htm")));
+        ASSERT_EQ(w.messages.size(), 1) << pledge.toStdString() << " " << w.lastPage().toStdString();
+        EXPECT_EQ(w.messages[0], QString("Your pledge \"%1\" is not an amount, so the summary cannot be worked out.\r\n\r\n"
+                                         "On the pledge page, enter the extra amount you can pay each month as a "
+                                         "number, for example 450.00.")
+                                     .arg(pledge));
+        EXPECT_EQ(w.lastPage(), "pledge.htm");
+        EXPECT_EQ(formOf(w.shownText()).value("pledge"), pledge);
+    }
+}
+
+TEST_F(Pages, OtherValuesTheSummaryCannotUseAreNamed)
+{
+    struct Case {
+        QString startMonth, balance;
+        QString message, page;
+    } cases[] = {
+        {"13", "100.00",
+         "The start month \"13\" of your plan is not a month from 1 to 12, so the summary cannot be worked out.\r\n\r\n"
+         "On the plan basics page, choose the month in which your plan starts.",
+         "start_plan.htm"},
+        {"6", "lots",
+         "The balance of your creditor \"Card\" (\"lots\") is not a number, so the summary cannot be worked out.\r\n\r\n"
+         "On the creditors page, enter it as a number, for example 1250.00.",
+         "creditors.htm"},
+        // Too large to work out: the page that was shown stays.
+        {"6", "900000000000000",
+         "The summary cannot be worked out for this plan (Overflow).\r\n\r\nCheck your pledge and the amounts of "
+         "your creditors: they may be too large.",
+         ""},
+    };
+    for (const Case& c : cases) {
+        w.messages.clear();
+        setCreditors({{"Card", "24.00", c.balance, "60.00"}, {"Store", "10.00", c.balance, "60.00"}});
+        conf().setAttribute(plan::startMonth, c.startMonth);
+        w.navigate(w.resolve("welcome.htm"));
+        const QString welcome = w.shown;
+        EXPECT_TRUE(w.navigate(w.resolve("summary.htm")));
+        EXPECT_EQ(w.messages, QStringList({c.message}));
+        if (c.page.isEmpty())
+            EXPECT_EQ(w.shown, welcome);
+        else
+            EXPECT_EQ(w.lastPage(), c.page);
+    }
+}
+
+TEST_F(Pages, ASummaryWithoutCreditorsSaysWhy)
+{
+    // "Next: summary" on an empty creditor form.
+    w.navigate(w.resolve("creditors.htm"));
+    w.submit(formOf(w.shownText()));
+    EXPECT_EQ(w.messages, QStringList({pageMessages::noCreditors + " (information)"}));
+    EXPECT_EQ(w.lastPage(), "creditors.htm");
+    EXPECT_TRUE(w.shownText().contains("name=\"creditor0\""));
+    EXPECT_TRUE(pageMessages::noCreditors.startsWith("Your plan has no creditors yet, so there is no summary to show."));
 }
 
 TEST_F(Pages, RouterLeavesOtherAddressesToTheBrowser)
@@ -270,7 +376,8 @@ TEST_F(Pages, AnyHtmPageOfTheFolderRendersAndAMissingOneIsReported)
 {
     writeBytes(folder + "/Extra.HTM", "x <%FW@liq_0_checked%> \xE9");
     w.navigate(file("Extra.HTM"));
-    EXPECT_EQ(readBytes(w.shownPath()), QByteArray("x CHECKED \xE9"));
+    EXPECT_EQ(platform::runtime::fromAnsi(readBytes(w.shownPath())),
+              withProgramBase(platform::runtime::fromAnsi("x CHECKED \xE9"), folder));
     EXPECT_EQ(w.lastPage(), "Extra.HTM");
 
     const QString shown = w.shown;
@@ -339,20 +446,39 @@ TEST_F(Pages, FailureAfterTheFirstPageSkipsTheFailingStep)
     EXPECT_FALSE(w.plan.Dirty());
 }
 
-TEST_F(Pages, PageFilesThatCannotBeCreatedAreReported)
+TEST_F(Pages, PageFilesThatCannotBeCreatedAreReportedWithTheirFolder)
 {
     const QString shown = w.shown;
     const QString page = w.engine.lastTempPage();
-    // The program folder has gone: no page file can be made there.
-    platform::runtime::App().setPath(folder + "/no-such-folder");
+    // Neither the runtime folder nor the cache folder can take the page folder.
+    const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+    const QByteArray cache = qgetenv("XDG_CACHE_HOME");
+    const QString blocker = testenv::makeTempSubdir("blocked") + "/file";
+    writeBytes(blocker, "x");
+    qputenv("XDG_RUNTIME_DIR", (blocker + "/run").toUtf8());
+    qputenv("XDG_CACHE_HOME", (blocker + "/cache").toUtf8());
+    EXPECT_EQ(modMain::pageFolder(), "");
     EXPECT_THROW(modMain::newTempFileName(), platform::runtime::RuntimeError);
     bool cancel = false;
     w.engine.render(folder + "/get_organized.htm", cancel);
+    qputenv("XDG_RUNTIME_DIR", runtime);
+    qputenv("XDG_CACHE_HOME", cache);
     EXPECT_TRUE(cancel);
-    EXPECT_EQ(w.messages, QStringList({"An error occurred. (information)"}));
+    EXPECT_EQ(w.messages, QStringList({"Kestrane Pro cannot show its pages: no page file can be created in the folder "
+                                       + blocker + "/run/kestranepro.\r\n\r\nMake sure that this folder exists and "
+                                       "that you may write to it."}));
     EXPECT_TRUE(w.pending.isEmpty());
     EXPECT_EQ(w.engine.lastTempPage(), page);
     EXPECT_EQ(w.shown, shown);
+}
+
+TEST(PageFiles, PageFolderIsTheRuntimeFolderElseTheCacheFolder)
+{
+    const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+    EXPECT_EQ(modMain::pageFolder(), testenv::tempDir() + "/runtime/kestranepro");
+    qunsetenv("XDG_RUNTIME_DIR");
+    EXPECT_EQ(modMain::pageFolder(), testenv::tempDir() + "/cache/kestranepro");
+    qputenv("XDG_RUNTIME_DIR", runtime);
 }
 
 TEST(PageFiles, NewTempFileNameCreatesUniqueEmptyFiles)
@@ -361,11 +487,12 @@ TEST(PageFiles, NewTempFileNameCreatesUniqueEmptyFiles)
     QStringList names;
     for (int i = 0; i < 3; ++i) {
         const QString path = modMain::newTempFileName();
-        EXPECT_EQ(QFileInfo(path).path(), folder);
+        EXPECT_EQ(QFileInfo(path).path(), modMain::pageFolder());
         EXPECT_TRUE(QRegularExpression("^fw[0-9A-F]{1,4}\\.tmp$").match(QFileInfo(path).fileName()).hasMatch());
         EXPECT_TRUE(QFileInfo(path).isFile());
         EXPECT_EQ(QFileInfo(path).size(), 0);
         EXPECT_FALSE(names.contains(path));
         names << path;
     }
+    EXPECT_TRUE(QDir(folder).entryList({"fw*"}, QDir::Files).isEmpty());
 }

@@ -5,8 +5,10 @@
 #include "planner/core/PageEngine.h"
 #include "planner/core/PlanDocument.h"
 #include "planner/core/PlanFile.h"
+#include "planner/core/modMain.h"
 #include "platform/runtime/App.h"
 #include "platform/runtime/CodePage.h"
+#include "platform/runtime/Locale.h"
 #include "tests/planner/PlanFixture.h"
 #include "tests/support/TestEnvironment.h"
 
@@ -21,6 +23,28 @@ namespace pagetest {
 
 using planner::MessageIcon;
 
+// The rendered pages in the page folder, as full paths.
+inline QStringList pageFiles()
+{
+    const QDir dir(modMain::pageFolder());
+    QStringList out;
+    for (const QString& f : dir.entryList({QStringLiteral("fw*.tmp")}, QDir::Files))
+        out << dir.filePath(f);
+    return out;
+}
+
+// The template's text as the page engine renders it when it has no tags: with the base address of the
+// program folder after its head tag.
+inline QString withProgramBase(const QString& templateText, const QString& folder)
+{
+    const QString base = QStringLiteral("<base href=\"") + QUrl::fromLocalFile(folder + QLatin1Char('/')).toString()
+                         + QStringLiteral("\">");
+    QString out = templateText;
+    const qsizetype head = out.indexOf(QStringLiteral("<head>"));
+    out.insert(head < 0 ? 0 : head + 6, base);
+    return out;
+}
+
 // A fresh program folder with the shipped templates; App().Path() points at it.
 inline QString makeProgramFolder(const QString& name = QStringLiteral("program"))
 {
@@ -29,6 +53,8 @@ inline QString makeProgramFolder(const QString& name = QStringLiteral("program")
     for (const QString& f : templates.entryList(QDir::Files))
         QFile::copy(templates.filePath(f), folder + QLatin1Char('/') + f);
     platform::runtime::App().setPath(folder);
+    // The pages' numbers and month names are those of the test locale, whatever a test before set.
+    platform::runtime::setUserLocale(QLocale(QStringLiteral("en_US")));
     return folder;
 }
 
@@ -258,8 +284,16 @@ struct Window : planner::PlanFileHost, planner::PageHost {
             navigate(QUrl::fromLocalFile(pending.takeFirst()).toString());
     }
 
-    // A link or form target of the page shown, resolved against its address.
-    QString resolve(const QString& href) const { return QUrl(shown).resolved(QUrl(href)).toString(); }
+    // A link or form target of the page shown, resolved as the browser does: against the page's base
+    // address when it names one, else against its own address.
+    QString resolve(const QString& href) const
+    {
+        static const QRegularExpression base(QStringLiteral(R"re(<base\b([^>]*)>)re"), QRegularExpression::CaseInsensitiveOption);
+        QUrl from(shown);
+        if (const auto m = base.match(shownText()); m.hasMatch())
+            from = from.resolved(QUrl(attributesOf(m.captured(1)).value(QStringLiteral("href"))));
+        return from.resolved(QUrl(href)).toString();
+    }
     QString shownPath() const { return QUrl(shown).toLocalFile(); }
     QString shownText() const { return platform::runtime::fromAnsi(readBytes(shownPath())); }
     // The file name of the template behind the page shown (the plan's last page).

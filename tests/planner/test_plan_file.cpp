@@ -10,6 +10,7 @@
 
 #include <QFile>
 #include <gtest/gtest.h>
+#include <memory>
 
 using namespace planner;
 using platform::xml::DOMDocument;
@@ -108,6 +109,7 @@ TEST(PlanDocument, NewPlanSchemaAndLastPage)
 
 TEST(PlanFile, SavedPlanOpensAgainUnchangedByteForByteInEitherLocale)
 {
+    const std::shared_ptr<void> restore(nullptr, [](void*) { platform::runtime::resetUserLocale(); });
     for (const char* localeName : {"en_US", "de_DE"}) {
         platform::runtime::setUserLocale(QLocale(localeName));
         const QString dir = testenv::makeTempSubdir(QString("roundtrip-") + localeName);

@@ -8,6 +8,7 @@
 #include "tests/planner/test_page_engine_fixture.h"
 
 #include <QRegularExpression>
+#include <array>
 #include <gtest/gtest.h>
 
 using namespace planner;
@@ -31,6 +32,7 @@ QStringList linksOf(const QString& html)
 TEST(Walkthrough, FiveStepsFromWelcomeToTheSummary)
 {
     const QString folder = makeProgramFolder();
+    const QStringList pagesBefore = pageFiles();
     Window w;
     w.plan.newfile(QDate(2024, 5, 2));
     w.pump();
@@ -152,7 +154,109 @@ TEST(Walkthrough, FiveStepsFromWelcomeToTheSummary)
     EXPECT_EQ(w.shown, summary);
     EXPECT_EQ(w.lastPage(), "summary.htm");
 
-    // Every rendered page is a file of the program folder; the templates are untouched.
-    EXPECT_EQ(QDir(folder).entryList({"fw*.tmp"}, QDir::Files).size(), 7);
+    // Every rendered page is a file of the page folder; the program folder and its templates are untouched.
+    EXPECT_EQ(pageFiles().size() - pagesBefore.size(), 7);
+    EXPECT_TRUE(QDir(folder).entryList({"fw*"}, QDir::Files).isEmpty());
     EXPECT_EQ(readBytes(folder + "/summary.htm"), readBytes(testenv::sourceDir() + "/planner/templates/summary.htm"));
+}
+
+namespace {
+
+// A user at the pledge page of a new plan: types a pledge and the creditors, as the pages post them.
+struct Steps {
+    Window w;
+    explicit Steps()
+    {
+        w.plan.newfile(QDate(2024, 5, 2));
+        w.pump();
+        w.navigate(w.resolve("pledge.htm"));
+    }
+    void pledge(const QString& amount)
+    {
+        Form f = formOf(w.shownText());
+        f.set("pledge", amount);
+        w.submit(f);
+    }
+    // Types rows of name, rate, balance, minimum into the creditor page shown and asks for the summary.
+    void creditors(const std::vector<std::array<QString, 4>>& rows)
+    {
+        Form f = formOf(w.shownText());
+        for (size_t k = 0; k < rows.size(); ++k) {
+            const QString n = QString::number(k);
+            f.set("creditor" + n, rows[k][0]);
+            f.set("ir" + n, rows[k][1]);
+            f.set("bal" + n, rows[k][2]);
+            f.set("mmp" + n, rows[k][3]);
+        }
+        w.submit(f);
+    }
+};
+
+} // namespace
+
+TEST(Walkthrough, ABadPledgeAndAnEmptyCreditorListAreExplained)
+{
+    makeProgramFolder();
+    Steps s;
+    // "Next: summary" with no creditor typed: the page comes back, and the user is told why.
+    s.pledge("12.5.3");
+    ASSERT_EQ(s.w.lastPage(), "creditors.htm");
+    s.creditors({});
+    ASSERT_EQ(s.w.messages.size(), 1);
+    EXPECT_TRUE(s.w.messages[0].startsWith("Your plan has no creditors yet, so there is no summary to show."));
+    EXPECT_EQ(s.w.lastPage(), "creditors.htm");
+
+    // With a creditor, the pledge that is no number is named, and the pledge page shows it for correcting.
+    s.creditors({{"Harbor Card", "19.99", "4200", "105"}});
+    ASSERT_EQ(s.w.messages.size(), 2);
+    EXPECT_TRUE(s.w.messages[1].startsWith("Your pledge \"12.5.3\" is not an amount"));
+    EXPECT_EQ(s.w.lastPage(), "pledge.htm");
+    EXPECT_FALSE(s.w.shownText().contains("Accelerated Profile"));
+
+    // Corrected, the plan goes through to its summary.
+    s.pledge("125.30");
+    s.creditors({{"Harbor Card", "19.99", "4200", "105"}});
+    EXPECT_EQ(s.w.lastPage(), "summary.htm");
+    EXPECT_EQ(s.w.messages.size(), 2);
+    EXPECT_TRUE(s.w.shownText().contains("<h2>Accelerated Profile 1</h2>"));
+}
+
+TEST(Walkthrough, APlanThatNeverPaysOffReachesASummaryWithoutAbsurdFigures)
+{
+    makeProgramFolder();
+    Steps s;
+    s.pledge("0");
+    // The store card's minimum of 20.00 does not cover its 2.5 % a month; the car loan pays off.
+    s.creditors({{"Store Card", "29.99", "5000", "20"}, {"Car Loan", "6.5", "9800", "240"}});
+    ASSERT_EQ(s.w.lastPage(), "summary.htm");
+    EXPECT_TRUE(s.w.messages.isEmpty());
+    const QString page = s.w.shownText();
+    EXPECT_TRUE(page.contains("<td>Total debt</td><td class=\"value\">14,800.00</td>"));
+    EXPECT_TRUE(page.contains("<td>Total interest paid</td><td class=\"value\">does not pay off</td>"));
+    EXPECT_TRUE(page.contains("The minimum payment of <b>Store Card</b> ($20.00) does not cover its monthly interest"));
+    EXPECT_FALSE(page.contains("<b>Car Loan</b>"));
+    static const QRegularExpression big("[0-9]{1,3}(,[0-9]{3}){2,}");
+    EXPECT_FALSE(big.match(page).hasMatch()) << big.match(page).captured().toStdString();
+    // The profiles stop where it became certain, long before any bound.
+    for (const Node& sc : s.w.engine.profilesDocument().documentElement().selectNodes("scenario")) {
+        EXPECT_EQ(sc.getAttribute("not-paid-off").value_or(""), "1");
+        EXPECT_LT(sc.getAttribute("accel-months").value_or("0").toInt(), 100);
+    }
+}
+
+TEST(Walkthrough, ARunFromAReadOnlyProgramFolderReachesTheSummary)
+{
+    const QString folder = makeProgramFolder("installed");
+    const QStringList before = QDir(folder).entryList(QDir::Files);
+    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::ReadOther
+                                      | QFileDevice::ExeOther);
+    Steps s;
+    s.pledge("100");
+    s.creditors({{"Harbor Card", "19.99", "4200", "105"}, {"Store Card", "24.9", "1300", "45"}});
+    EXPECT_EQ(s.w.lastPage(), "summary.htm");
+    EXPECT_TRUE(s.w.messages.isEmpty());
+    EXPECT_TRUE(s.w.shownText().contains("<h2>Accelerated Profile 1</h2>"));
+    EXPECT_EQ(QFileInfo(s.w.shownPath()).path(), modMain::pageFolder());
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files), before);
+    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }

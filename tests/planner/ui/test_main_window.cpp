@@ -1,4 +1,5 @@
 #include "planner/core/PlanDocument.h"
+#include "planner/core/modMain.h"
 #include "planner/frmMain.h"
 #include "platform/forms/Internal.h"
 #include "platform/forms/Testing.h"
@@ -32,6 +33,11 @@ bool waitUntil(const std::function<bool()>& done, int ms = 30000)
 // A program folder with the real templates.
 QString programFolder()
 {
+    // Each test starts with the window as the program starts it, whatever a test before left loaded.
+    if (frmMain::instance().isLoaded()) {
+        frmMain::instance().plan().setDirty(false);
+        frmMain::instance().Unload();
+    }
     const QString dir = testenv::makeTempSubdir("program");
     QDir templates(testenv::sourceDir() + "/planner/templates");
     for (const QString& f : templates.entryList(QDir::Files))
@@ -82,16 +88,35 @@ QString config(const char* attribute)
 TEST(MainWindow, StartUpDeletesOnlyLowerCaseLeftoverPages)
 {
     const QString dir = programFolder();
-    for (const char* name : {"fw1a.tmp", "FW1B.TMP", "fwx.txt"}) {
-        QFile f(dir + "/" + name);
-        f.open(QIODevice::WriteOnly);
-    }
+    const QString pages = modMain::pageFolder();
+    for (const QString& folder : {dir, pages})
+        for (const char* name : {"fw1a.tmp", "FW1B.TMP", "fwx.txt"}) {
+            QFile f(folder + "/" + name);
+            f.open(QIODevice::WriteOnly);
+        }
     frmMain& f = frmMain::instance();
     f.Load();
-    EXPECT_FALSE(QFile::exists(dir + "/fw1a.tmp"));
-    EXPECT_TRUE(QFile::exists(dir + "/FW1B.TMP"));
-    EXPECT_TRUE(QFile::exists(dir + "/fwx.txt"));
+    EXPECT_FALSE(QFile::exists(pages + "/fw1a.tmp"));
+    EXPECT_TRUE(QFile::exists(pages + "/FW1B.TMP"));
+    EXPECT_TRUE(QFile::exists(pages + "/fwx.txt"));
+    // The program folder is the program's own: nothing there is touched.
+    EXPECT_TRUE(QFile::exists(dir + "/fw1a.tmp"));
     EXPECT_EQ(f.Caption(), "Kestrane Pro - Untitled");
+}
+
+TEST(MainWindow, WindowIconIsTheLogoAndPlansStartInAWritableFolder)
+{
+    const QString dir = programFolder();
+    frmMain& f = frmMain::instance();
+    f.Load();
+    const QImage logo(dir + "/logo.png");
+    ASSERT_FALSE(logo.isNull());
+    QWidget* window = platform::forms::internal::window(f);
+    ASSERT_NE(window, nullptr);
+    const QImage icon = window->windowIcon().pixmap(logo.size()).toImage().convertToFormat(logo.format());
+    EXPECT_EQ(icon, logo);
+    // A program folder that may be written to: the file dialogs start there.
+    EXPECT_EQ(f.CommonDialog1.InitDir(), dir);
 }
 
 TEST(MainWindow, ResizeKeepsTheRightPanelBesideTheBands)

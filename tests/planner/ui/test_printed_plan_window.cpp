@@ -30,10 +30,20 @@ bool waitUntil(const std::function<bool()>& done, int ms = 30000)
     return done();
 }
 
-// A program folder with the real templates, and a saved plan of three creditors whose last page was the
-// summary.
-QString planOnTheSummary()
+const std::vector<plantest::CreditorRow> threeCreditors = {{"Harbor Card", "19.99", "4200.00", "105.00"},
+                                                             {"Auto Loan", "6.50", "9800.00", "240.00"},
+                                                             {"Store Card", "24.90", "1300.00", "45.00", 3}};
+
+// A program folder with the real templates, and a saved plan (three creditors unless given) whose last
+// page was the summary.
+QString planOnTheSummary(const std::vector<plantest::CreditorRow>& creditors = threeCreditors, const QString& pledge = "150")
 {
+    // Each test starts with the window as the program starts it, whatever a test before left loaded.
+    if (frmMain::instance().isLoaded()) {
+        frmMain::instance().plan().setDirty(false);
+        frmMain::instance().Unload();
+    }
+    ft::clearMsgBoxes();
     const QString dir = testenv::makeTempSubdir("program");
     QDir templates(testenv::sourceDir() + "/planner/templates");
     for (const QString& f : templates.entryList(QDir::Files))
@@ -42,10 +52,7 @@ QString planOnTheSummary()
     App().setTitle(planner::programTitle);
     ft::onProgramEnd([] {});
 
-    platform::xml::DOMDocument plan = plantest::makePlan({{"Harbor Card", "19.99", "4200.00", "105.00"},
-                                                          {"Auto Loan", "6.50", "9800.00", "240.00"},
-                                                          {"Store Card", "24.90", "1300.00", "45.00", 3}},
-                                                         "150", "0", 11);
+    platform::xml::DOMDocument plan = plantest::makePlan(creditors, pledge, "0", 11);
     planner::SaveAsLast(plan, "summary.htm");
     const QString file = dir + "/three.fwp";
     plan.save(file);
@@ -73,9 +80,9 @@ void clickDetails(frmMain& f)
     f.WebBrowser1.runScript("document.querySelector('a.details').click();", [](const QString&) {});
 }
 
-frmMain& showSummary()
+frmMain& showSummary(const std::vector<plantest::CreditorRow>& creditors = threeCreditors, const QString& pledge = "150")
 {
-    const QString file = planOnTheSummary();
+    const QString file = planOnTheSummary(creditors, pledge);
     frmMain& f = frmMain::instance();
     f.Show();
     EXPECT_TRUE(waitUntil([&] { return pageHolds(f, "<h1>Welcome to Kestrane Pro</h1>"); }));
@@ -133,6 +140,7 @@ TEST(PrintedPlanWindow, TheDetailsLinkOpensThePlanInTheModalPreviewAndComesBackT
 TEST(PrintedPlanWindow, WithoutTheControlLibraryTheLinkExplainsAndThePlannerWorksOn)
 {
     // Nothing registered in this test's class registry.
+    previewtest::callLibraryEntry("DllUnregisterServer");
     frmMain& f = showSummary();
     EXPECT_FALSE(f.hasPrintPreview1());
 
@@ -163,4 +171,24 @@ TEST(PrintedPlanWindow, WithoutTheControlLibraryTheLinkExplainsAndThePlannerWork
     f.GoShowPlan(1);
     EXPECT_TRUE(shown);
     EXPECT_TRUE(f.hasPrintPreview1());
+}
+
+TEST(PrintedPlanWindow, AProfileThatDoesNotPayOffSaysSoBeforeItsPlan)
+{
+    platform::printing::usePdfPrinter(testenv::makeTempSubdir("pdf"));
+    ASSERT_TRUE(previewtest::registerPreviewLibrary());
+    frmMain& f = showSummary({{"Store Card", "29.99", "5000.00", "20.00"}}, "0");
+    bool previewShown = false;
+    ft::answerNextMsgBox(platform::forms::vbOK);
+    ft::onNextModal([&] {
+        previewShown = true;
+        previewtest::previewWindow()->Unload();
+    });
+    clickDetails(f);
+    ASSERT_TRUE(waitUntil([&] { return previewShown && f.WebBrowser1.Visible(); }));
+    ASSERT_EQ(ft::msgBoxes().size(), 1u);
+    const QString months = f.pages().profilesDocument().documentElement().selectSingleNode("scenario").getAttribute("accel-months").value_or("");
+    EXPECT_EQ(ft::msgBoxes()[0].Prompt, "This profile does not pay off: with these payments the debts are never paid off.\r\n\r\n"
+                                        "The detailed plan shows only its first " + months + " months.");
+    EXPECT_EQ(ft::msgBoxes()[0].Title, "Kestrane Pro");
 }

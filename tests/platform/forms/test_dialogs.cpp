@@ -6,6 +6,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QFileDialog>
+#include <QFontMetrics>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -94,6 +95,39 @@ TEST(MsgBoxTest, RealBoxButtonsDefaultAndEscape)
         }
         EXPECT_EQ(ft::lastMsgBox()->Answer, answer);
     }
+}
+
+TEST(MsgBoxTest, RealBoxHasPlainButtonsOnlyACloseBoxAndRoomForItsTitle)
+{
+    struct Seen {
+        bool iconless = true;
+        Qt::WindowFlags flags;
+        int width = 0;
+    };
+    const auto show = [](int32_t buttons, const QString& title) {
+        Seen seen;
+        ft::onNextModal([&] {
+            QMessageBox* box = openMessageBox();
+            ASSERT_NE(box, nullptr);
+            for (QAbstractButton* b : box->buttons())
+                seen.iconless = seen.iconless && b->icon().isNull();
+            seen.flags = box->windowFlags();
+            seen.width = box->width();
+            box->buttons().first()->click();
+        });
+        MsgBox("An error occurred.", buttons, title);
+        return seen;
+    };
+    const QString title = "Kestrane Pro - a title longer than the prompt";
+    const Seen ok = show(vbOKOnly + vbInformation, title);
+    EXPECT_TRUE(ok.iconless);
+    EXPECT_TRUE(ok.flags & Qt::WindowCloseButtonHint);
+    EXPECT_FALSE(ok.flags & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
+    EXPECT_GE(ok.width, QFontMetrics(QApplication::font()).horizontalAdvance(title) + 100);
+    // Without a Cancel button there is nothing the close box could answer: it is not offered.
+    const Seen yesNo = show(vbYesNo + vbQuestion, "T");
+    EXPECT_TRUE(yesNo.iconless);
+    EXPECT_FALSE(yesNo.flags & (Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
 }
 
 TEST(CommonDialogTest, HookedSaveJoinsFolderAddsExtensionKeepsCase)

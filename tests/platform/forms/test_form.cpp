@@ -265,6 +265,20 @@ TEST_F(FormTest, MenusCaptionsSeparatorsShortcutsAndControlArrays)
     EXPECT_FALSE(items[2]->isVisible());
     EXPECT_EQ(items[7]->text(), "E&xit Kestrane Pro");
 
+    // A separator is a line only: no "-" drawn at its left, though its caption stays "-".
+    EXPECT_EQ(f.mnuFile9.Caption(), "-");
+    EXPECT_TRUE(items[1]->text().isEmpty());
+    file->popup(QPoint(0, 0));
+    QApplication::processEvents();
+    const QImage shown = file->grab().toImage();
+    const QRect separator = file->actionGeometry(items[1]);
+    int ink = 0;
+    for (int y = separator.top(); y <= separator.bottom(); ++y)
+        for (int x = separator.left(); x < separator.left() + 60; ++x)
+            ink += QColor(shown.pixel(x, y)).lightness() < 100;
+    EXPECT_EQ(ink, 0) << separator.height();
+    file->hide();
+
     // A shared handler on the array receives each element's index.
     std::vector<int> clicked;
     f.mnuFileLastUsed.forEach([&](Menu& m) { m.Click = [&clicked, &m] { clicked.push_back(m.Index()); }; });
