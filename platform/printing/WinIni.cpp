@@ -2,12 +2,12 @@
 
 #include "platform/printing/Printer.h"
 #include "platform/runtime/CodePage.h"
+#include "platform/runtime/SafeSave.h"
 #include "platform/runtime/Settings.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace platform::printing {
 namespace {
@@ -101,11 +101,7 @@ bool save(const IniFile& ini)
     const QString path = winIniPath();
     if (!QDir().mkpath(QFileInfo(path).absolutePath()))
         return false;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    file.write(runtime::toAnsi(text));
-    return file.commit();
+    return bool(runtime::saveFileReplacing(path, runtime::toAnsi(text)));
 }
 
 QString unquote(const QString& value)

@@ -2,11 +2,11 @@
 
 #include "platform/runtime/Conversions.h"
 #include "platform/runtime/Errors.h"
+#include "platform/runtime/SafeSave.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStringDecoder>
 
 #include <pugixml.hpp>
@@ -624,18 +624,7 @@ void DOMDocument::save(const QString& path) const
     constexpr auto anyWrite = QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther;
     if (target.exists() && (!target.permission(QFileDevice::WriteUser) || !(target.permissions() & anyWrite)))
         raiseError(runtime::errPermissionDenied);
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly)) {
-        raiseError(f.error() == QFileDevice::PermissionsError ? runtime::errPermissionDenied : runtime::errPathFileAccess,
-                   QStringLiteral("%1: %2").arg(runtime::errorText(f.error() == QFileDevice::PermissionsError ? 70 : 75), f.errorString()));
-    }
-    if (f.write(bytes) != bytes.size()) {
-        const QString why = f.errorString();
-        f.cancelWriting();
-        raiseError(runtime::errDiskFull, QStringLiteral("%1: %2").arg(runtime::errorText(runtime::errDiskFull), why));
-    }
-    if (!f.commit())
-        raiseError(runtime::errPathFileAccess, QStringLiteral("%1: %2").arg(runtime::errorText(runtime::errPathFileAccess), f.errorString()));
+    runtime::saveFileOrRaise(path, bytes);
 }
 
 } // namespace platform::xml

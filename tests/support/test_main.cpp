@@ -36,7 +36,7 @@ int runInProcess(int argc, char** argv)
 }
 
 // Runs this program again with `args`; its standard output goes to `captured` when given, else
-// straight through. The exit status as waitpid gives it, or -1 when it could not start.
+// straight through (its standard error always does). The exit status as waitpid gives it, or -1 when it could not start.
 int runChild(const std::vector<std::string>& args, std::string* captured)
 {
     std::vector<char*> argv;
@@ -146,14 +146,19 @@ int main(int argc, char** argv)
     for (const std::string& name : tests) {
         std::vector<std::string> args = passOn;
         args.push_back("--gtest_filter=" + name);
-        std::fflush(stdout);
-        const int status = runChild(args, nullptr);
-        if (status != 0) {
+        // A passing test takes one line; a failing one shows all it printed.
+        std::string output;
+        const int status = runChild(args, &output);
+        if (status == 0) {
+            std::printf("[       OK ] %s\n", name.c_str());
+        } else {
             failed.push_back(name);
+            std::fwrite(output.data(), 1, output.size(), stdout);
             if (status < 0 || WIFSIGNALED(status))
                 std::printf("[  CRASHED ] %s (%s)\n", name.c_str(),
                             status < 0 ? "not started" : strsignal(WTERMSIG(status)));
         }
+        std::fflush(stdout);
     }
     std::printf("\n[==========] %zu tests ran, each in its own process.\n", tests.size());
     std::printf("[  PASSED  ] %zu tests.\n", tests.size() - failed.size());
