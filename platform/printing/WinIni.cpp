@@ -67,7 +67,8 @@ IniFile load()
         Line l;
         l.raw = line;
         const qsizetype eq = line.indexOf(QLatin1Char('='));
-        if (eq > 0 && !trimmed.startsWith(QLatin1Char(';'))) {
+        // An entry has a name: a line like " =v" is kept as it stands but names nothing.
+        if (eq > 0 && !trimmed.startsWith(QLatin1Char(';')) && !line.left(eq).trimmed().isEmpty()) {
             l.entry = true;
             l.key = line.left(eq).trimmed();
             l.value = line.mid(eq + 1).trimmed();
@@ -209,6 +210,9 @@ std::optional<QString> profileValue(const QString& section, const QString& key)
 bool writeProfileValue(const QString& section, const QString& key, const QString& value)
 {
     if (section.isNull() || sameName(section, kPrinterPorts))
+        return false;
+    // A blank name could not be read back.
+    if (!key.isNull() && key.trimmed().isEmpty())
         return false;
     IniFile ini = load();
     Section* s = ini.find(section);
