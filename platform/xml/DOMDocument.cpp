@@ -120,6 +120,17 @@ private:
     const char* m_ptr = nullptr;
 };
 
+// A text as XML can hold it: XML has no NUL character, so every NUL is dropped and the text on
+// both sides of it is kept.
+QString xmlText(const QString& value)
+{
+    if (!value.contains(QChar(0)))
+        return value;
+    QString out = value;
+    out.remove(QChar(0));
+    return out;
+}
+
 bool isXmlName(const QString& name)
 {
     if (name.isEmpty() || !isNameStart(name.front()))
@@ -242,9 +253,10 @@ QString Node::text() const
     return QString::fromStdString(out);
 }
 
-void Node::setText(const QString& value)
+void Node::setText(const QString& text)
 {
     requireSet();
+    const QString value = xmlText(text);
     const QByteArray utf8 = value.toUtf8();
     if (m_kind == Kind::Attribute) {
         pattr(m_node).set_value(utf8.constData());
@@ -436,7 +448,7 @@ void Node::setAttribute(const QString& name, const QString& value)
         requireName(name);
         a = n.append_attribute(key.c_str());
     }
-    a.set_value(Utf8(value).c_str());
+    a.set_value(Utf8(xmlText(value)).c_str());
 }
 
 void Node::setAttribute(const QString& name, int16_t value) { setAttribute(name, runtime::CStr(value)); }
