@@ -73,7 +73,9 @@ bool PlanFile::openFile(const QString& fileName)
     }
     // The plan document stays the same object; it takes the content just read.
     m_doc.loadXML(candidate.xml());
-    m_host.setUsed(fileName);
+    // The recent-file list is stored in the settings; a store that fails (a full disk) does not stop
+    // the plan from opening.
+    platform::runtime::skipOnError([&] { m_host.setUsed(fileName); });
     m_host.gopage(openablePage(pageToShow(m_doc), platform::runtime::App().Path()));
     setCurrentFilename(fileName);
     return true;
@@ -123,7 +125,7 @@ bool PlanFile::DialogSaved()
         return false;
     if (!saveTo(*chosen))
         return false;
-    m_host.setUsed(*chosen);
+    platform::runtime::skipOnError([&] { m_host.setUsed(*chosen); });
     setCurrentFilename(*chosen);
     return true;
 }

@@ -3,6 +3,7 @@
 #include "planner/core/PlanDocument.h"
 #include "planner/core/modModel.h"
 #include "platform/runtime/App.h"
+#include "platform/runtime/Errors.h"
 #include "platform/runtime/Format.h"
 #include "platform/runtime/Locale.h"
 #include "platform/runtime/OleDate.h"
@@ -353,4 +354,22 @@ TEST(PlanFile, SaveOnAFullDiskIsReportedAndKeepsThePreviousFile)
     EXPECT_EQ(readBytes(disk.path() + "/plan.fwp"), previous);
     EXPECT_TRUE(file.save());
     EXPECT_NE(readBytes(disk.path() + "/plan.fwp"), previous);
+}
+
+TEST(PlanFile, ARecentFileListThatCannotBeStoredDoesNotStopOpenOrSaveAs)
+{
+    struct FullSettings : FakeWindow {
+        void setUsed(const QString&) override { platform::runtime::raiseError(platform::runtime::errDiskFull); }
+    } window;
+    const QString dir = testenv::makeTempSubdir("recent-full");
+    PlanFile file(window, DOMDocument::create());
+    file.newfile(QDate(2024, 3, 9));
+    window.saveFile = dir + "/plan.fwp";
+    EXPECT_TRUE(file.DialogSaved());
+    EXPECT_EQ(file.CurrentFilename(), dir + "/plan.fwp");
+    file.newfile(QDate(2024, 3, 9));
+    window.log.clear();
+    EXPECT_TRUE(file.openFile(dir + "/plan.fwp"));
+    EXPECT_EQ(window.log, QStringList({"page welcome.htm"}));
+    EXPECT_EQ(window.caption, "Kestrane Pro - plan.fwp");
 }
