@@ -8,6 +8,9 @@
 // ctest. `--in-process` (or a single selected test, or a listing) runs everything in this process.
 #include "tests/support/TestEnvironment.h"
 
+#include "platform/runtime/Locale.h"
+#include "platform/runtime/OleDate.h"
+
 #include <QApplication>
 #include <gmock/gmock.h>
 
@@ -26,12 +29,24 @@ namespace {
 
 constexpr const char* kChildMarker = "KESTRANE_TEST_CHILD";
 
+// The runtime's own process state goes back to its start before every test: the user's locale, the
+// real today and an empty home. (The library's document and windows cannot be put back in-process.)
+class RuntimeReset : public ::testing::EmptyTestEventListener {
+    void OnTestStart(const ::testing::TestInfo&) override
+    {
+        testenv::freshHome();
+        platform::runtime::resetUserLocale();
+        platform::runtime::setTodayForTests(std::nullopt);
+    }
+};
+
 int runInProcess(int argc, char** argv)
 {
     testenv::prepareProcess();
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     ::testing::InitGoogleMock(&argc, argv);
+    ::testing::UnitTest::GetInstance()->listeners().Append(new RuntimeReset);
     return RUN_ALL_TESTS();
 }
 
