@@ -1,13 +1,25 @@
 #include "planner/core/PlanFile.h"
 
 #include "planner/core/PlanDocument.h"
+#include "platform/runtime/App.h"
 #include "platform/runtime/Errors.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 namespace planner {
 
 using platform::xml::DOMDocument;
+
+QString openablePage(const QString& lastPage, const QString& programFolder)
+{
+    const QString welcome = QStringLiteral("welcome.htm");
+    const bool bareName = !lastPage.isEmpty() && !lastPage.contains(QLatin1Char('/'))
+                          && !lastPage.contains(QLatin1Char('\\')) && !lastPage.contains(QChar(0));
+    if (!bareName || !lastPage.endsWith(QLatin1String(".htm"), Qt::CaseInsensitive))
+        return welcome;
+    return QFileInfo(QDir(programFolder), lastPage).isFile() ? lastPage : welcome;
+}
 
 PlanFile::PlanFile(PlanFileHost& host, DOMDocument doc) : m_host(host), m_doc(std::move(doc)) {}
 
@@ -61,8 +73,10 @@ bool PlanFile::openFile(const QString& fileName)
     }
     // The plan document stays the same object; it takes the content just read.
     m_doc.loadXML(candidate.xml());
-    m_host.setUsed(fileName);
-    m_host.gopage(pageToShow(m_doc));
+    // The recent-file list is stored in the settings; a store that fails (a full disk) does not stop
+    // the plan from opening.
+    platform::runtime::skipOnError([&] { m_host.setUsed(fileName); });
+    m_host.gopage(openablePage(pageToShow(m_doc), platform::runtime::App().Path()));
     setCurrentFilename(fileName);
     return true;
 }
@@ -111,7 +125,7 @@ bool PlanFile::DialogSaved()
         return false;
     if (!saveTo(*chosen))
         return false;
-    m_host.setUsed(*chosen);
+    platform::runtime::skipOnError([&] { m_host.setUsed(*chosen); });
     setCurrentFilename(*chosen);
     return true;
 }

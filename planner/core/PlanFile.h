@@ -20,6 +20,12 @@ inline const QString saveChanges =
     QStringLiteral("The current plan has changed.\r\n\r\nDo you want to save the changes?");
 } // namespace planMessages
 
+// The page to show for the last page a plan file names: the name itself when it is a template of
+// the program folder (a bare file name, no folder part, ending in ".htm", that exists there), else
+// welcome.htm. A plan file comes from anyone: a pseudo page would post an empty form when the plan
+// opens, and a path would show a file from outside the program folder.
+QString openablePage(const QString& lastPage, const QString& programFolder);
+
 enum class MessageIcon { Information, Exclamation, Critical };
 enum class SaveAnswer { Yes, No, Cancel };
 

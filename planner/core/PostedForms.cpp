@@ -7,9 +7,19 @@
 namespace planner {
 
 using namespace platform::runtime;
-using modMain::getFormValue;
 using platform::xml::DOMDocument;
 using platform::xml::Node;
+
+namespace {
+
+// A field's decoded value as the plan can hold it: a NUL ("%00") is dropped and the rest of the
+// value kept, so a value of NULs alone is empty (a creditor row without a name).
+QString postedValue(const QString& postedText, const QString& fieldName)
+{
+    return modMain::getFormValue(postedText, fieldName).remove(QChar(0));
+}
+
+} // namespace
 
 bool PageEngine::process_asp(const QString& pageName, const QString& postedText)
 {
@@ -19,7 +29,7 @@ bool PageEngine::process_asp(const QString& pageName, const QString& postedText)
 
     DOMDocument& doc = m_plan.document();
     if (pageName == QLatin1String("set_plan.asp")) {
-        configurationOf(doc).setAttribute(plan::startMonth, getFormValue(text, QStringLiteral("startMonth")));
+        configurationOf(doc).setAttribute(plan::startMonth, postedValue(text, QStringLiteral("startMonth")));
         gopage(QStringLiteral("pledge.htm"));
         m_plan.setDirty(true);
         return true;
@@ -31,8 +41,8 @@ bool PageEngine::process_asp(const QString& pageName, const QString& postedText)
     }
     if (pageName == QLatin1String("set_pledge.asp")) {
         Node conf = configurationOf(doc);
-        conf.setAttribute(plan::pledgeAmount, getFormValue(text, QStringLiteral("pledge")));
-        conf.setAttribute(plan::liquidationPlan, getFormValue(text, QStringLiteral("liquidationplan")));
+        conf.setAttribute(plan::pledgeAmount, postedValue(text, QStringLiteral("pledge")));
+        conf.setAttribute(plan::liquidationPlan, postedValue(text, QStringLiteral("liquidationplan")));
         gopage(QStringLiteral("creditors.htm"));
         m_plan.setDirty(true);
         return true;
@@ -49,7 +59,7 @@ void PageEngine::set_creditors(const QString& postedText)
     int blankRows = 0;
     for (int32_t k = 0; blankRows < 5; ++k) {
         const QString row = QString::number(k);
-        const QString name = modMain::Trim(getFormValue(postedText, QStringLiteral("creditor") + row));
+        const QString name = modMain::Trim(postedValue(postedText, QStringLiteral("creditor") + row));
         if (name.isEmpty()) {
             ++blankRows;
             continue;
@@ -67,9 +77,9 @@ void PageEngine::set_creditors(const QString& postedText)
             QString value;
             bool rate;
         } amounts[] = {
-            {plan::apr, getFormValue(postedText, QStringLiteral("ir") + row).remove(QLatin1Char('%')), true},
-            {plan::currentBalance, getFormValue(postedText, QStringLiteral("bal") + row), false},
-            {plan::minimumMonthlyPayment, getFormValue(postedText, QStringLiteral("mmp") + row), false},
+            {plan::apr, postedValue(postedText, QStringLiteral("ir") + row).remove(QLatin1Char('%')), true},
+            {plan::currentBalance, postedValue(postedText, QStringLiteral("bal") + row), false},
+            {plan::minimumMonthlyPayment, postedValue(postedText, QStringLiteral("mmp") + row), false},
         };
         for (const auto& a : amounts) {
             Node e = doc.createElement(a.element);
@@ -97,7 +107,7 @@ void PageEngine::set_creditors(const QString& postedText)
     root.appendChild(creditors);
 
     // A "needmore" that is empty or no number asks for nothing.
-    const QString needmore = getFormValue(postedText, QStringLiteral("needmore"));
+    const QString needmore = postedValue(postedText, QStringLiteral("needmore"));
     const bool more = IsNumeric(needmore) && Round(CDbl(needmore), 0) != 0;
     gopage(more || anyError ? QStringLiteral("creditors.htm") : QStringLiteral("summary.htm"));
 }

@@ -414,7 +414,16 @@ PropertyBag PropertyBag::fromText(const QString& text)
         if (eq <= 0)
             badText();
         const QString key = line.left(eq).trimmed();
-        const Variant value = parseValue(QStringView(line).mid(eq + 1).trimmed());
+        // The text comes from outside: a value that does not convert (a font Size "big", a Weight
+        // past 16 bits) is text that is no bag, like any other fault of the form.
+        const auto orBadText = [](const auto& body) {
+            try {
+                return body();
+            } catch (const runtime::RuntimeError&) {
+                badText();
+            }
+        };
+        const Variant value = orBadText([&] { return parseValue(QStringView(line).mid(eq + 1).trimmed()); });
         if (block) {
             int field = -1;
             for (int f = 0; f < int(std::size(kFontFields)); ++f)
@@ -422,7 +431,7 @@ PropertyBag PropertyBag::fromText(const QString& text)
                     field = f;
             if (field < 0)
                 badText();
-            setFontField(*block->font, field, value);
+            orBadText([&] { setFontField(*block->font, field, value); });
             continue;
         }
         if (bag.find(key) >= 0)

@@ -1,12 +1,12 @@
 #include "platform/com/Registry.h"
 
+#include "platform/runtime/SafeSave.h"
 #include "platform/runtime/Settings.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
-#include <QSaveFile>
 
 #include <cstdlib>
 
@@ -110,11 +110,7 @@ bool ClassRegistry::modify(const std::function<void(ClassRegistry&)>& change)
         return false;
     ClassRegistry reg = load();
     change(reg);
-    QSaveFile out(file);
-    if (!out.open(QIODevice::WriteOnly))
-        return false;
-    out.write(reg.toText().toUtf8());
-    return out.commit();
+    return bool(platform::runtime::saveFileReplacing(file, reg.toText().toUtf8()));
 }
 
 std::optional<ClassEntry> ClassRegistry::findClass(const CLSID& clsid) const

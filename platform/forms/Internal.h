@@ -95,6 +95,14 @@ struct Form::Impl {
 };
 
 namespace internal {
+// The furthest a figure may reach from the device origin, in device pixels: far beyond any page
+// or surface, and well inside what the painter computes with. A position or length that is no
+// number or lies beyond it raises Overflow before it reaches the painter.
+inline constexpr double kDeviceLimit = 1 << 22;
+double fitDevice(double v);
+} // namespace internal
+
+namespace internal {
 
 // Fonts: the runtime's font as a Qt font (pixel size from the points at the screen's resolution, as the
 // Windows font mapper rounds it).

@@ -3,10 +3,17 @@
 #include "platform/forms/Internal.h"
 #include "platform/forms/Screen.h"
 #include "platform/runtime/Errors.h"
+#include "platform/runtime/SafeSave.h"
 
-#include <QFileInfo>
+#include <QBuffer>
+#include <QFile>
 #include <QImage>
 #include <QImageReader>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace platform::forms {
 
@@ -40,14 +47,62 @@ const QImage& image(const Picture& picture) { return PictureAccess::image(pictur
 Picture makePicture(const QImage& image) { return PictureAccess::make(image); }
 } // namespace internal
 
+namespace {
+
+// The largest picture file that is read; a bigger one is no picture.
+constexpr qint64 kMaxPictureFileBytes = 64LL * 1024 * 1024;
+
+// The bytes of a regular file, read in one go. A name from a file may name anything: a named pipe
+// or a device would block the reader or never end, so only a regular file of bounded size is read
+// (checked on the opened file, so that nothing can be swapped in between). Anything else is missing.
+QByteArray readPictureFile(const QString& path)
+{
+    if (path.startsWith(QLatin1Char(':'))) {
+        // A picture built into the program.
+        QFile resource(path);
+        if (!resource.open(QIODevice::ReadOnly))
+            raiseError(platform::runtime::errFileNotFound);
+        return resource.readAll();
+    }
+    const QByteArray native = QFile::encodeName(path);
+    const int fd = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
+        raiseError(platform::runtime::errFileNotFound);
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        raiseError(platform::runtime::errFileNotFound);
+    }
+    if (st.st_size > kMaxPictureFileBytes) {
+        ::close(fd);
+        raiseError(platform::runtime::errInvalidPicture);
+    }
+    QByteArray bytes;
+    bytes.resize(qsizetype(st.st_size));
+    qsizetype got = 0;
+    while (got < bytes.size()) {
+        const ssize_t n = ::read(fd, bytes.data() + got, size_t(bytes.size() - got));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        got += n;
+    }
+    ::close(fd);
+    bytes.truncate(got);
+    return bytes;
+}
+
+} // namespace
+
 Picture LoadPicture(const QString& path)
 {
     if (path.isEmpty())
         return {};
-    const QFileInfo info(path);
-    if (!info.exists() || info.isDir())
-        raiseError(platform::runtime::errFileNotFound);
-    QImageReader reader(path);
+    QByteArray bytes = readPictureFile(path);
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
     reader.setAutoTransform(false);
     reader.setDecideFormatFromContent(true);
     QImage image = reader.read();
@@ -66,8 +121,12 @@ void SavePicture(const Picture& picture, const QString& path)
     if (picture.isEmpty())
         raiseError(platform::runtime::errInvalidPicture);
     const QImage rgb = PictureAccess::image(picture).convertToFormat(QImage::Format_RGB888);
-    if (!rgb.save(path, "BMP"))
-        raiseError(platform::runtime::errPathFileAccess);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    if (!rgb.save(&buffer, "BMP"))
+        raiseError(platform::runtime::errInvalidPicture);
+    platform::runtime::saveFileOrRaise(path, bytes);
 }
 
 } // namespace platform::forms

@@ -117,7 +117,7 @@ uint32_t rop(int16_t mode, uint32_t s, uint32_t d)
     return r & 0xFFFFFF;
 }
 
-int devRound(double v) { return int(std::lround(v)); }
+int devRound(double v) { return int(std::lround(internal::fitDevice(v))); }
 
 // Dash patterns of one-pixel lines (on, off, on, off ... in pixels).
 const std::vector<int>& dashPattern(int16_t style)
@@ -644,8 +644,8 @@ void PictureBox::Circle(float x, float y, float radius, std::optional<OLE_COLOR>
     else if (asp > 1)
         rx = radius / asp;
     const double cx = devRound(x / unitsPerPixelX()), cy = devRound(y / unitsPerPixelY());
-    rx /= unitsPerPixelX();
-    ry /= unitsPerPixelY();
+    rx = internal::fitDevice(rx / unitsPerPixelX());
+    ry = internal::fitDevice(ry / unitsPerPixelY());
     const QRectF ellipse(cx - rx, cy - ry, 2 * rx, 2 * ry);
     const bool whole = !start && !end ? true : std::fabs(std::fabs(a0) - std::fabs(a1)) < 1e-12 ||
                                                    (std::fabs(a0) < 1e-12 && std::fabs(std::fabs(a1) - twoPi) < 1e-9);
@@ -719,10 +719,15 @@ void PictureBox::PSet(float x, float y, std::optional<OLE_COLOR> color)
             pen.plot(X, Y, rgb);
         } else {
             // A round dot of DrawWidth pixels across, centred on the point.
+            // Only the part of the dot on the surface is visited, so a huge draw width costs no more
+            // than the surface has pixels.
             const int lo = -(w - 1) / 2, hi = w / 2;
             const double c = (lo + hi) / 2.0, r2 = (w / 2.0) * (w / 2.0);
-            for (int dy = lo; dy <= hi; ++dy)
-                for (int dx = lo; dx <= hi; ++dx)
+            const QImage& img = internal::surface(*this);
+            const int dyLo = std::max(lo, -Y), dyHi = std::min(hi, img.height() - 1 - Y);
+            const int dxLo = std::max(lo, -X), dxHi = std::min(hi, img.width() - 1 - X);
+            for (int dy = dyLo; dy <= dyHi; ++dy)
+                for (int dx = dxLo; dx <= dxHi; ++dx)
                     if ((dx - c) * (dx - c) + (dy - c) * (dy - c) <= r2)
                         pen.plot(X + dx, Y + dy, rgb);
         }
@@ -736,6 +741,8 @@ OLE_COLOR PictureBox::Point(float x, float y) const
 {
     touch();
     const QImage& img = internal::surface(const_cast<PictureBox&>(*this));
+    if (!(std::fabs(x / unitsPerPixelX()) <= internal::kDeviceLimit && std::fabs(y / unitsPerPixelY()) <= internal::kDeviceLimit))
+        return -1;
     const int X = devRound(x / unitsPerPixelX()), Y = devRound(y / unitsPerPixelY());
     if (X < 0 || Y < 0 || X >= img.width() || Y >= img.height())
         return -1;
@@ -867,4 +874,13 @@ OLE_COLOR textBackColor(const PictureBox& box) { return box.surface().textBack; 
 void setTextBackColor(PictureBox& box, OLE_COLOR colour) { box.surface().textBack = colour; }
 
 } // namespace internal
+namespace internal {
+double fitDevice(double v)
+{
+    if (!(std::fabs(v) <= kDeviceLimit))
+        platform::runtime::raiseError(platform::runtime::errOverflow);
+    return v;
+}
+} // namespace internal
+
 } // namespace platform::forms

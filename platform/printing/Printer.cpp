@@ -229,7 +229,11 @@ struct PrinterObject::State {
     }
 
     double devicePerTwip() const { return printer->resolution() / kTwipsPerInch; }
-    QPointF toDevice(double x, double y) const { return QPointF(x * devicePerTwip(), y * devicePerTwip()); }
+    // Twips to device units; a position that does not fit the device raises Overflow.
+    QPointF toDevice(double x, double y) const
+    {
+        return QPointF(forms::internal::fitDevice(x * devicePerTwip()), forms::internal::fitDevice(y * devicePerTwip()));
+    }
 
     QFont font() const
     {
@@ -734,9 +738,9 @@ void PrinterObject::Print(const QString& text)
 
 void PrinterObject::Line(double x1, double y1, double x2, double y2, std::optional<int32_t> color, LineShape shape)
 {
-    QPainter* p = d->beginOutput();
     const QPointF a = d->toDevice(x1, y1);
     const QPointF b = d->toDevice(x2, y2);
+    QPainter* p = d->beginOutput();
     p->save();
     p->setPen(d->pen(color));
     if (shape == LineShape::Line) {
@@ -755,15 +759,16 @@ void PrinterObject::Line(double x1, double y1, double x2, double y2, std::option
 void PrinterObject::Circle(double x, double y, double radius, std::optional<int32_t> color, double start,
                            double end, double aspect)
 {
-    QPainter* p = d->beginOutput();
     double rx = radius, ry = radius;
     if (aspect > 0 && aspect < 1)
         ry = radius * aspect;
     else if (aspect > 1)
         rx = radius / aspect;
     const QPointF c = d->toDevice(x, y);
-    const QRectF box(c.x() - rx * d->devicePerTwip(), c.y() - ry * d->devicePerTwip(),
-                     2 * rx * d->devicePerTwip(), 2 * ry * d->devicePerTwip());
+    rx = forms::internal::fitDevice(rx * d->devicePerTwip());
+    ry = forms::internal::fitDevice(ry * d->devicePerTwip());
+    QPainter* p = d->beginOutput();
+    const QRectF box(c.x() - rx, c.y() - ry, 2 * rx, 2 * ry);
     p->save();
     p->setPen(d->pen(color));
     p->setBrush(Qt::NoBrush);
@@ -796,13 +801,14 @@ void PrinterObject::Circle(double x, double y, double radius, std::optional<int3
 
 void PrinterObject::PSet(double x, double y, std::optional<int32_t> color)
 {
+    const QPointF at = d->toDevice(x, y);
     QPainter* p = d->beginOutput();
     p->save();
     QPen pen(toColor(color.value_or(d->foreColor)));
     pen.setWidthF(d->drawWidth);
     pen.setCapStyle(Qt::RoundCap);
     p->setPen(pen);
-    p->drawPoint(d->toDevice(x, y));
+    p->drawPoint(at);
     p->restore();
     d->currentX = x;
     d->currentY = y;

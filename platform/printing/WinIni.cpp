@@ -2,12 +2,12 @@
 
 #include "platform/printing/Printer.h"
 #include "platform/runtime/CodePage.h"
+#include "platform/runtime/SafeSave.h"
 #include "platform/runtime/Settings.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace platform::printing {
 namespace {
@@ -67,7 +67,8 @@ IniFile load()
         Line l;
         l.raw = line;
         const qsizetype eq = line.indexOf(QLatin1Char('='));
-        if (eq > 0 && !trimmed.startsWith(QLatin1Char(';'))) {
+        // An entry has a name: a line like " =v" is kept as it stands but names nothing.
+        if (eq > 0 && !trimmed.startsWith(QLatin1Char(';')) && !line.left(eq).trimmed().isEmpty()) {
             l.entry = true;
             l.key = line.left(eq).trimmed();
             l.value = line.mid(eq + 1).trimmed();
@@ -101,11 +102,7 @@ bool save(const IniFile& ini)
     const QString path = winIniPath();
     if (!QDir().mkpath(QFileInfo(path).absolutePath()))
         return false;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    file.write(runtime::toAnsi(text));
-    return file.commit();
+    return bool(runtime::saveFileReplacing(path, runtime::toAnsi(text)));
 }
 
 QString unquote(const QString& value)
@@ -213,6 +210,9 @@ std::optional<QString> profileValue(const QString& section, const QString& key)
 bool writeProfileValue(const QString& section, const QString& key, const QString& value)
 {
     if (section.isNull() || sameName(section, kPrinterPorts))
+        return false;
+    // A blank name could not be read back.
+    if (!key.isNull() && key.trimmed().isEmpty())
         return false;
     IniFile ini = load();
     Section* s = ini.find(section);

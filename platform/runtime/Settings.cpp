@@ -1,11 +1,11 @@
 #include "platform/runtime/Settings.h"
 
 #include "platform/runtime/Errors.h"
+#include "platform/runtime/SafeSave.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStringList>
 
 #include <cstdlib>
@@ -198,12 +198,7 @@ void store(const QString& path, const IniFile& ini)
     }
     if (!QDir().mkpath(QFileInfo(path).absolutePath()))
         raiseError(errPathFileAccess);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        raiseError(errPathFileAccess);
-    const QByteArray bytes = text.toUtf8();
-    if (file.write(bytes) != bytes.size() || !file.commit())
-        raiseError(errPathFileAccess);
+    saveFileOrRaise(path, text.toUtf8());
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "platform/runtime/VariantText.h"
+#include "platform/runtime/Errors.h"
 
 #include <charconv>
 #include <cmath>
@@ -584,7 +585,13 @@ std::optional<OleDate> parseDate(QStringView s, const QLocale& locale)
     }
     if (!date.isValid() || date.year() < 100 || date.year() > 9999)
         return std::nullopt;
-    return OleDate::fromDateTime(date, QTime(hour, minute, second));
+    // A text that names a moment outside the date range (a time on the first day of year 100) is no
+    // date: the question "is this a date" is answered, never raised.
+    try {
+        return OleDate::fromDateTime(date, QTime(hour, minute, second));
+    } catch (const RuntimeError&) {
+        return std::nullopt;
+    }
 }
 
 } // namespace platform::runtime::text

@@ -2,11 +2,11 @@
 
 #include "platform/runtime/Conversions.h"
 #include "platform/runtime/Errors.h"
+#include "platform/runtime/SafeSave.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStringDecoder>
 
 #include <pugixml.hpp>
@@ -119,6 +119,17 @@ private:
     QByteArray m_big;
     const char* m_ptr = nullptr;
 };
+
+// A text as XML can hold it: XML has no NUL character, so every NUL is dropped and the text on
+// both sides of it is kept.
+QString xmlText(const QString& value)
+{
+    if (!value.contains(QChar(0)))
+        return value;
+    QString out = value;
+    out.remove(QChar(0));
+    return out;
+}
 
 bool isXmlName(const QString& name)
 {
@@ -242,9 +253,10 @@ QString Node::text() const
     return QString::fromStdString(out);
 }
 
-void Node::setText(const QString& value)
+void Node::setText(const QString& text)
 {
     requireSet();
+    const QString value = xmlText(text);
     const QByteArray utf8 = value.toUtf8();
     if (m_kind == Kind::Attribute) {
         pattr(m_node).set_value(utf8.constData());
@@ -453,7 +465,7 @@ void Node::setAttribute(const QString& name, const QString& value)
         requireName(name);
         a = n.append_attribute(key.c_str());
     }
-    a.set_value(Utf8(value).c_str());
+    a.set_value(Utf8(xmlText(value)).c_str());
 }
 
 void Node::setAttribute(const QString& name, int16_t value) { setAttribute(name, runtime::CStr(value)); }
@@ -641,18 +653,7 @@ void DOMDocument::save(const QString& path) const
     constexpr auto anyWrite = QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther;
     if (target.exists() && (!target.permission(QFileDevice::WriteUser) || !(target.permissions() & anyWrite)))
         raiseError(runtime::errPermissionDenied);
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly)) {
-        raiseError(f.error() == QFileDevice::PermissionsError ? runtime::errPermissionDenied : runtime::errPathFileAccess,
-                   QStringLiteral("%1: %2").arg(runtime::errorText(f.error() == QFileDevice::PermissionsError ? 70 : 75), f.errorString()));
-    }
-    if (f.write(bytes) != bytes.size()) {
-        const QString why = f.errorString();
-        f.cancelWriting();
-        raiseError(runtime::errDiskFull, QStringLiteral("%1: %2").arg(runtime::errorText(runtime::errDiskFull), why));
-    }
-    if (!f.commit())
-        raiseError(runtime::errPathFileAccess, QStringLiteral("%1: %2").arg(runtime::errorText(runtime::errPathFileAccess), f.errorString()));
+    runtime::saveFileOrRaise(path, bytes);
 }
 
 } // namespace platform::xml

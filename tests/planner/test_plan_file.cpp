@@ -2,13 +2,18 @@
 
 #include "planner/core/PlanDocument.h"
 #include "planner/core/modModel.h"
+#include "platform/runtime/App.h"
+#include "platform/runtime/Errors.h"
 #include "platform/runtime/Format.h"
 #include "platform/runtime/Locale.h"
 #include "platform/runtime/OleDate.h"
 #include "tests/planner/PlanFixture.h"
+#include "tests/support/FullDisk.h"
 #include "tests/support/TestEnvironment.h"
 
+#include <QDir>
 #include <QFile>
+#include <memory>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -287,4 +292,86 @@ TEST(PlanFile, FileChangeOKAsksOnlyForAChangedPlan)
     QFile::setPermissions(dir + "/plan.fwp", QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     EXPECT_TRUE(file.FileChangeOK());
     EXPECT_FALSE(file.Dirty());
+}
+
+TEST(PlanFile, OpenShowsTheLastPageOnlyWhenItIsATemplateOfTheProgramFolder)
+{
+    const QString folder = testenv::makeTempSubdir("program");
+    writeBytes(folder + "/summary.htm", "<html></html>");
+    writeBytes(folder + "/notes.txt", "text");
+    QDir(folder).mkpath("pages.htm");
+    const QString before = platform::runtime::App().Path();
+    platform::runtime::App().setPath(folder);
+    const std::shared_ptr<void> restore(nullptr, [before](void*) { platform::runtime::App().setPath(before); });
+
+    const QString dir = testenv::makeTempSubdir("open-last");
+    struct Case {
+        const char* lastPage;
+        const char* shown;
+    } cases[] = {
+        {"summary.htm", "summary.htm"},
+        {"set_creditors.asp", "welcome.htm"},       // a pseudo page would post an empty creditor list
+        {"../../../../etc/hostname", "welcome.htm"},
+        {"/etc/hostname", "welcome.htm"},
+        {"..\\summary.htm", "welcome.htm"},
+        {"./summary.htm", "welcome.htm"},
+        {"missing.htm", "welcome.htm"},
+        {"notes.txt", "welcome.htm"},
+        {"pages.htm", "welcome.htm"},               // a folder
+        {"showplan.htm", "welcome.htm"},
+        {"", "welcome.htm"},
+    };
+    for (const Case& c : cases) {
+        writeBytes(dir + "/plan.fwp", QByteArray("<profile><configuration payoffStrategy=\"0\" liquidationPlan=\"0\""
+                                                 " pledgeAmount=\"0\" startMonth=\"2\" lastPage=\"") +
+                                          c.lastPage + "\"/><creditors/></profile>");
+        FakeWindow window;
+        PlanFile file(window, DOMDocument::create());
+        ASSERT_TRUE(file.openFile(dir + "/plan.fwp")) << c.lastPage;
+        EXPECT_EQ(window.log.last(), QStringLiteral("page ") + c.shown) << c.lastPage;
+    }
+}
+
+TEST(PlanFile, SaveOnAFullDiskIsReportedAndKeepsThePreviousFile)
+{
+    testenv::FullDisk disk;
+    FakeWindow window;
+    PlanFile file(window, DOMDocument::create());
+    file.newfile(QDate(2024, 3, 9));
+    fillPlan(file.document());
+    window.saveFile = disk.path() + "/plan.fwp";
+    ASSERT_TRUE(file.DialogSaved());
+    const QByteArray previous = readBytes(disk.path() + "/plan.fwp");
+    ASSERT_GT(previous.size(), testenv::FullDisk::kLimitBytes);
+
+    configurationOf(file.document()).setAttribute(plan::pledgeAmount, "75");
+    file.setDirty(true);
+    window.log.clear();
+    disk.fill();
+    const bool saved = file.save();
+    disk.release();
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(window.log, QStringList({"message The plan could not be saved."}));
+    EXPECT_TRUE(file.Dirty());
+    EXPECT_EQ(readBytes(disk.path() + "/plan.fwp"), previous);
+    EXPECT_TRUE(file.save());
+    EXPECT_NE(readBytes(disk.path() + "/plan.fwp"), previous);
+}
+
+TEST(PlanFile, ARecentFileListThatCannotBeStoredDoesNotStopOpenOrSaveAs)
+{
+    struct FullSettings : FakeWindow {
+        void setUsed(const QString&) override { platform::runtime::raiseError(platform::runtime::errDiskFull); }
+    } window;
+    const QString dir = testenv::makeTempSubdir("recent-full");
+    PlanFile file(window, DOMDocument::create());
+    file.newfile(QDate(2024, 3, 9));
+    window.saveFile = dir + "/plan.fwp";
+    EXPECT_TRUE(file.DialogSaved());
+    EXPECT_EQ(file.CurrentFilename(), dir + "/plan.fwp");
+    file.newfile(QDate(2024, 3, 9));
+    window.log.clear();
+    EXPECT_TRUE(file.openFile(dir + "/plan.fwp"));
+    EXPECT_EQ(window.log, QStringList({"page welcome.htm"}));
+    EXPECT_EQ(window.caption, "Kestrane Pro - plan.fwp");
 }

@@ -216,3 +216,14 @@ TEST_F(Posts, NamesComeBackAsTyped)
         }
     }
 }
+
+TEST_F(Posts, AnEncodedNulIsDroppedAndTheRestOfTheValueKept)
+{
+    post("set_creditors.asp", "creditor0=Visa%00Card&ir0=5&bal0=100&mmp0=10&creditor1=%00&ir1=1&bal1=1&mmp1=1&needmore=0");
+    const Node creditors = creditorsOf(w.plan.document());
+    ASSERT_EQ(creditors.childNodes().length(), 1);
+    EXPECT_EQ(creditors.selectSingleNode("creditor/name").text(), "VisaCard");
+    post("set_pledge.asp", "pledge=1%0000&liquidationplan=%001");
+    EXPECT_EQ(*conf().getAttribute(plan::pledgeAmount), "100");
+    EXPECT_EQ(*conf().getAttribute(plan::liquidationPlan), "1");
+}

@@ -43,6 +43,21 @@ void prepareProcess()
     setenv("TZ", "UTC", 1);
 }
 
+void freshHome()
+{
+    const QString root = tempDir();
+    for (const char* sub : {"config", "data", "cache"}) {
+        QDir dir(root + QLatin1Char('/') + QLatin1String(sub));
+        dir.removeRecursively();
+        dir.mkpath(QStringLiteral("."));
+    }
+    const QByteArray r = root.toUtf8();
+    setenv("HOME", r.constData(), 1);
+    setenv("XDG_CONFIG_HOME", (r + "/config").constData(), 1);
+    setenv("XDG_DATA_HOME", (r + "/data").constData(), 1);
+    setenv("XDG_CACHE_HOME", (r + "/cache").constData(), 1);
+}
+
 QString tempDir()
 {
     prepareProcess();

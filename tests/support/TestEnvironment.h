@@ -9,6 +9,12 @@ namespace testenv {
 // Sets the environment; call before any Qt object exists. Idempotent.
 void prepareProcess();
 
+// Empties the XDG configuration, data and cache folders of tempDir() and points HOME and XDG_* at
+// them again, so that the
+// settings store, the class registry and WIN.INI start empty again (the shared test main does it
+// before every test it runs in one process).
+void freshHome();
+
 // The fresh temporary folder of this process (HOME and XDG_CONFIG_HOME point into it).
 QString tempDir();
 

@@ -108,7 +108,12 @@ TEST(ComPropertyBag, TheTextFormKeepsEveryTypeAndValue)
     EXPECT_EQ(back.ReadProperty(QStringLiteral("Ratio")).toDouble(), 1.0 / 3.0);
     EXPECT_EQ(back.ReadProperty(QStringLiteral("Stamp")).toDate(), bag.ReadProperty(QStringLiteral("Stamp")).toDate());
 
-    for (const char* bad : {"Caption = \"open", "Key", "= 1&", "X = 12", "BeginProperty Font\nName = \"A\"", "X = 1&\nx = 2&"})
+    // Values that do not convert take the same way as any other fault of the text.
+    for (const char* bad : {"Caption = \"open", "Key", "= 1&", "X = 12", "BeginProperty Font\nName = \"A\"", "X = 1&\nx = 2&",
+                            "BeginProperty Font\nSize = \"big\"\nEndProperty", "BeginProperty Font\nWeight = 99999&\nEndProperty",
+                            "BeginProperty Font\nCharset = 1e300#\nEndProperty", "BeginProperty Font\nName = Null\nEndProperty",
+                            "BeginProperty Font\nItalic = \"maybe\"\nEndProperty", "BeginProperty Font\nSize = 1e300#\nEndProperty",
+                            "X = 99999999999999999999&", "X = 99999%", "X = 1e999#", "X = #2024-13-45#", "X = 9999999999999999999@"})
         EXPECT_EQ(errorNumberOf([&] { PropertyBag::fromText(QString::fromLatin1(bad)); }), 380) << bad;
 }
 

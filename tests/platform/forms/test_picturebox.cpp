@@ -9,7 +9,10 @@
 #include <QPainter>
 
 #include <cmath>
+#include <functional>
+#include <limits>
 #include <numbers>
+#include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
@@ -390,4 +393,71 @@ TEST(PictureBoxContainers, ArraysNestedBoxesAndTheContainersScale)
     EXPECT_EQ(canvas.pixel(100, 100) & 0xFFFFFF, 0u);
     EXPECT_EQ(canvas.pixel(99, 100) & 0xFFFFFF, 0xFFFFFFu) << "window background";
     EXPECT_EQ(canvas.pixel(0, 0) & 0xFFFFFF, 0xFFFFFFu) << "the hidden holder draws nothing on the canvas";
+}
+
+namespace {
+int32_t errorOf(const std::function<void()>& body)
+{
+    try {
+        body();
+    } catch (const RuntimeError& e) {
+        return e.number();
+    }
+    return 0;
+}
+} // namespace
+
+TEST(LoadPictureFromAnyPath, OnlyABoundedRegularFileIsRead)
+{
+    const QString dir = testenv::makeTempSubdir("hostile");
+    // A named pipe nobody writes to and a device that never ends would block the reader forever.
+    const QString fifo = dir + "/pipe.bmp";
+    ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    EXPECT_EQ(errorOf([&] { LoadPicture(fifo); }), 53);
+    EXPECT_EQ(errorOf([] { LoadPicture("/dev/zero"); }), 53);
+    EXPECT_EQ(errorOf([] { LoadPicture("/dev/stdin"); }), 53);
+    EXPECT_EQ(errorOf([&] { LoadPicture(dir); }), 53);
+    // A huge file is no picture (sparse: it takes no room on disk).
+    QFile huge(dir + "/huge.bmp");
+    ASSERT_TRUE(huge.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(huge.resize(200LL * 1024 * 1024));
+    huge.close();
+    EXPECT_EQ(errorOf([&] { LoadPicture(huge.fileName()); }), 481);
+    // A link to a regular picture is followed; the built-in pictures still load.
+    QImage image(3, 2, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    ASSERT_TRUE(image.save(dir + "/small.bmp", "BMP"));
+    ASSERT_TRUE(QFile::link(dir + "/small.bmp", dir + "/link.bmp"));
+    EXPECT_EQ(LoadPicture(dir + "/link.bmp").Width(), 3 * 15.0f);
+}
+
+TEST_F(PictureBoxTest, FiguresThatDoNotFitTheDeviceAreRefusedAndDrawNothing)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const std::function<void()> refused[] = {
+        [&] { f.pict.Circle(1500, 1500, nan); },
+        [&] { f.pict.Circle(1500, 1500, inf); },
+        [&] { f.pict.Circle(1500, 1500, 3e20f); },
+        [&] { f.pict.Circle(nan, 1500, 100); },
+        [&] { f.pict.Circle(1500, 1500, 1e30f, {}, {}, {}, 0.5); },
+        [&] { f.pict.Line(0, 0, inf, 100); },
+        [&] { f.pict.Line(-3e38f, 0, 100, 100, {}, LineKind::Filled); },
+        [&] { f.pict.PSet(nan, nan); },
+        [&] { f.pict.PSet(1e30f, 0); },
+    };
+    for (size_t i = 0; i < std::size(refused); ++i)
+        EXPECT_EQ(errorOf(refused[i]), 6) << i;
+    EXPECT_TRUE(ink().isEmpty());
+    // Asking for a point off the device answers "none".
+    EXPECT_EQ(f.pict.Point(nan, 0), -1);
+    EXPECT_EQ(f.pict.Point(1e30f, 0), -1);
+}
+
+TEST_F(PictureBoxTest, PointAsWideAsTheLargestDrawWidthCoversTheSurface)
+{
+    f.pict.setDrawWidth(32767);
+    f.pict.PSet(1500, 1500);
+    EXPECT_EQ(ink(), QRect(0, 0, 200, 200));
+    EXPECT_EQ(at(0, 0), vbBlack);
 }

@@ -10,6 +10,8 @@
 #include <QProcess>
 #include <QRegularExpression>
 
+#include <limits>
+
 #include <gtest/gtest.h>
 
 using namespace platform::printing;
@@ -320,4 +322,21 @@ TEST_F(PdfPrinter, PaintsAFormsPictureAtItsScreenSize)
 
     useNoPrinter();
     EXPECT_EQ(errorOf([&] { Printer().PaintPicture(picture, 0, 0); }), 482);
+}
+
+TEST_F(PdfPrinter, FiguresThatDoNotFitTheDeviceAreRefusedBeforeThePageStarts)
+{
+    PrinterObject& p = Printer();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    EXPECT_EQ(errorOf([&] { p.Circle(3000, 3000, nan); }), 6);
+    EXPECT_EQ(errorOf([&] { p.Circle(3000, 3000, inf); }), 6);
+    EXPECT_EQ(errorOf([&] { p.Circle(3000, 3000, 1e300, {}, 0, 0, 0.5); }), 6);
+    EXPECT_EQ(errorOf([&] { p.Line(0, 0, 1e300, 0); }), 6);
+    EXPECT_EQ(errorOf([&] { p.PSet(nan, 0); }), 6);
+    EXPECT_EQ(p.Page(), 0);
+    // A sound figure still prints.
+    p.Circle(3000, 3000, 1000);
+    EXPECT_EQ(p.Page(), 1);
+    p.EndDoc();
 }

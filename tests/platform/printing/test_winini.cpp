@@ -103,3 +103,21 @@ TEST(WinIniNoPrinter, ListsNoPrinterAndHasNoDevice)
     EXPECT_EQ(buffer.left(2), nuls("\0\0"));
     EXPECT_EQ(GetProfileStringA("windows", "Device", "none"), "none");
 }
+
+TEST_F(WinIni, LineWithoutANameIsKeptAsItStandsAndNamesNothing)
+{
+    QFile file(winIniPath());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("[Tests]\r\n =v\r\nkey=1\r\n");
+    file.close();
+    EXPECT_EQ(profileKeyNames(QStringLiteral("Tests")), QStringList{QStringLiteral("key")});
+    EXPECT_FALSE(storedProfileValue(QStringLiteral("Tests"), QStringLiteral("")).has_value());
+    // A write elsewhere in the file leaves the line as it was.
+    EXPECT_TRUE(writeProfileValue(QStringLiteral("Tests"), QStringLiteral("other"), QStringLiteral("2")));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray("[Tests]\r\n =v\r\nkey=1\r\nother=2\r\n"));
+    file.close();
+    // A blank name is refused: it could never be read back.
+    EXPECT_FALSE(writeProfileValue(QStringLiteral("Tests"), QStringLiteral(" "), QStringLiteral("3")));
+    EXPECT_FALSE(writeProfileValue(QStringLiteral("Tests"), QStringLiteral(""), QStringLiteral("3")));
+}

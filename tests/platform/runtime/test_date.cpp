@@ -1,6 +1,7 @@
 #include "platform/runtime/OleDate.h"
 
 #include "platform/runtime/Conversions.h"
+#include "platform/runtime/Format.h"
 #include "test_variant_support.h"
 
 using namespace platform::runtime;
@@ -86,4 +87,28 @@ TEST_F(OleDates, MonthAndWeekdayNamesFromTheLocale)
     EXPECT_EQ(MonthName(8), QString::fromUtf8("août"));
     EXPECT_EQ(errorOf([] { MonthName(13); }), errInvalidCall);
     EXPECT_EQ(errorOf([] { MonthName(0); }), errInvalidCall);
+}
+
+TEST_F(OleDates, QuestionsAboutTextsAnswerAndNeverRaise)
+{
+    // A time on the first day of year 100 lies before the first moment the date type holds.
+    EXPECT_FALSE(IsDate(Variant(QStringLiteral("0100-01-01 05:02"))));
+    EXPECT_EQ(Format(Variant(QStringLiteral("0100-01-01 05:02")), QStringLiteral("yyyy-mm-dd")),
+              QStringLiteral("0100-01-01 05:02"));
+    EXPECT_EQ(Format(Variant(QStringLiteral("0100-01-01 05:02"))), QStringLiteral("0100-01-01 05:02"));
+    EXPECT_TRUE(IsDate(Variant(QStringLiteral("0100-01-01"))));
+    EXPECT_TRUE(IsDate(Variant(QStringLiteral("9999-12-31 23:59:59"))));
+    EXPECT_FALSE(IsDate(Variant(QStringLiteral("10000-01-01"))));
+
+    // Odd texts of every kind: each question gets an answer.
+    for (const char* text : {"0100-01-01 05:02", "1e400", "-1e400", "&HFFFFFFFFFFFF", "&O777777777777", "1e-400",
+                             "99999999999999999999999", "12:99", "25:00", "0:0:0:0", "1/1/1/1", "Feb 30 2024",
+                             "  ", "", "-", "+", ".", ",", "$", "(1)", "1,,2", "%", "\xC2\xA0" "1"}) {
+        const Variant v(QString::fromUtf8(text));
+        EXPECT_EQ(errorOf([&] { (void)IsDate(v); }), 0) << text;
+        EXPECT_EQ(errorOf([&] { (void)IsNumeric(v); }), 0) << text;
+        EXPECT_EQ(errorOf([&] { (void)Format(v); }), 0) << text;
+        EXPECT_EQ(errorOf([&] { (void)Format(v, QStringLiteral("dd/mm/yyyy hh:nn")); }), 0) << text;
+        EXPECT_EQ(errorOf([&] { (void)Format(v, QStringLiteral("0.00")); }), 0) << text;
+    }
 }

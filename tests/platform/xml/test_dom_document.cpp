@@ -300,3 +300,17 @@ TEST(DOMDocument, AppendsParsedMarkupAsChildren)
     EXPECT_FALSE(b.appendXML("<month><payment></month>"));
     EXPECT_EQ(parsed.xml(), built.xml());
 }
+
+TEST(DOMDocument, NulCharactersAreDroppedAndTheRestIsKept)
+{
+    DOMDocument doc = sample();
+    Node creditor = doc.selectSingleNode("profile/creditors/creditor");
+    creditor.setText(QString::fromUtf16(u"Visa\0Card", 9));
+    EXPECT_EQ(creditor.text(), "VisaCard");
+    creditor.setText(QString(1, QChar(0)));
+    EXPECT_EQ(creditor.xml(), "<creditor creditorID=\"0\"/>");
+    creditor.setAttribute("note", QString::fromUtf16(u"\0a\0b\0", 5));
+    EXPECT_EQ(*creditor.getAttribute("note"), "ab");
+    creditor.attributes().getNamedItem("note").setText(QString::fromUtf16(u"x\0y", 3));
+    EXPECT_EQ(*creditor.getAttribute("note"), "xy");
+}

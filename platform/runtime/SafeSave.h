@@ -1,0 +1,25 @@
+#pragma once
+// Replacing a file safely: the new content goes to a file beside the target, every write and the
+// flush to disk are checked, and only then is it renamed over the target. A failure (full disk,
+// file-size limit, read-only folder) leaves the previous file exactly as it was.
+#include <QByteArray>
+#include <QString>
+#include <cstdint>
+
+namespace platform::runtime {
+
+struct SaveResult {
+    // 0 when the file was replaced; else the runtime error number that fits the failure:
+    // errDiskFull, errPermissionDenied, errPathNotFound or errPathFileAccess.
+    int32_t error = 0;
+    // The system's reason, for the message.
+    QString reason;
+    explicit operator bool() const { return error == 0; }
+};
+
+SaveResult saveFileReplacing(const QString& path, const QByteArray& bytes);
+
+// As saveFileReplacing; a failure raises its runtime error with the reason in the description.
+void saveFileOrRaise(const QString& path, const QByteArray& bytes);
+
+} // namespace platform::runtime
