@@ -1,7 +1,10 @@
 #include "platform/runtime/OleDate.h"
 
 #include "platform/runtime/Conversions.h"
+#include "platform/runtime/Format.h"
 #include "test_variant_support.h"
+
+#include <limits>
 
 using namespace platform::runtime;
 using runtimetest::errorOf;
@@ -86,4 +89,21 @@ TEST_F(OleDates, MonthAndWeekdayNamesFromTheLocale)
     EXPECT_EQ(MonthName(8), QString::fromUtf8("août"));
     EXPECT_EQ(errorOf([] { MonthName(13); }), errInvalidCall);
     EXPECT_EQ(errorOf([] { MonthName(0); }), errInvalidCall);
+}
+
+// A Date value from a host or a file may hold any double: one no Date can show overflows when it is
+// read or shown, never anything undefined.
+TEST_F(OleDates, AValueOutsideTheRangeOverflowsWhenRead)
+{
+    use("en_US");
+    for (const double v : {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
+                           -std::numeric_limits<double>::infinity(), 1e300, -1e20, OleDate::MaxValue + 2}) {
+        const OleDate d(v);
+        EXPECT_EQ(errorOf([&] { (void)d.date(); }), errOverflow) << v;
+        EXPECT_EQ(errorOf([&] { (void)Year(d); }), errOverflow) << v;
+        EXPECT_EQ(errorOf([&] { (void)CStr(Variant(d)); }), errOverflow) << v;
+        EXPECT_EQ(errorOf([&] { (void)Format(Variant(d), QStringLiteral("yyyy-mm-dd")); }), errOverflow) << v;
+        EXPECT_FALSE(d.hasTime());
+    }
+    EXPECT_EQ(CStr(Variant(OleDate(OleDate::MaxValue))), QStringLiteral("12/31/9999 11:59:59 PM"));
 }
