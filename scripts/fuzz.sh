@@ -3,12 +3,13 @@
 # sanitizers into build-fuzz/ (FUZZ_BUILD_DIR overrides), and runs them.
 #
 #   scripts/fuzz.sh build                 build every target
-#   scripts/fuzz.sh check [SECONDS]       replay every regression input, then fuzz each target for
-#                                         SECONDS (20) from its seed corpus; any crash, leak-free
-#                                         sanitizer report or hang fails (CI runs this)
+#   scripts/fuzz.sh check [SECONDS]       build, replay every regression input, then fuzz each target
+#                                         for SECONDS (20) from its seeds; a crash, a sanitizer report
+#                                         or a hang (10 s for one input) fails (CI runs this)
 #   scripts/fuzz.sh run TARGET [SECONDS] [libFuzzer options...]
 #                                         fuzz one target (600 s) with a growing corpus kept in
 #                                         build-fuzz/work/TARGET; crashes go to build-fuzz/artifacts/TARGET/
+#                                         (-fork=1 -ignore_crashes=1 -ignore_timeouts=1 goes on past them)
 #   scripts/fuzz.sh list                  the target names
 #
 # Seeds: fuzz/corpus/TARGET/ (fuzz/tools/make_seeds.py writes them), a dictionary: fuzz/dict/TARGET.dict,
@@ -50,7 +51,8 @@ in_scratch() {
   (cd "$scratch" && "$@" </dev/null)
 }
 
-# run_target NAME SECONDS [options...]: fuzzes from a scratch copy of the seeds (the tree stays as it is).
+# run_target NAME SECONDS [options...]: fuzzes from the seeds; new inputs go to build-fuzz/work/NAME,
+# never into the tree.
 run_target() {
   local t=$1 secs=$2; shift 2
   local work="$dir/work/$t" art="$dir/artifacts/$t"
@@ -61,14 +63,15 @@ run_target() {
     -artifact_prefix="$root/$art/" "$@" "$root/$work" "$root/fuzz/corpus/$t"
 }
 
-# replay NAME: runs each regression input once.
+# replay NAME: runs each regression input once. They are read as a corpus (-runs=0): that way the
+# time-out applies to them as it does while fuzzing, so a hang kept as a regression fails too.
 replay() {
-  local t=$1 inputs=()
-  [ -d "fuzz/regressions/$t" ] || return 0
-  mapfile -t inputs < <(find "fuzz/regressions/$t" -type f | sort)
-  [ ${#inputs[@]} -gt 0 ] || return 0
-  echo "fuzz: replaying ${#inputs[@]} regression input(s) of $t"
-  in_scratch "$t" "$root/$dir/bin/fuzz_$t" "${common[@]}" "${inputs[@]/#/$root/}"
+  local t=$1
+  [ -n "$(find "fuzz/regressions/$t" -type f 2>/dev/null | head -n 1)" ] || return 0
+  echo "fuzz: replaying $(find "fuzz/regressions/$t" -type f | wc -l) regression input(s) of $t"
+  mkdir -p "$dir/artifacts/$t"
+  in_scratch "$t" "$root/$dir/bin/fuzz_$t" "${common[@]}" -runs=0 -artifact_prefix="$root/$dir/artifacts/$t/" \
+    "$root/fuzz/regressions/$t"
 }
 
 case "${1:-check}" in
@@ -89,7 +92,8 @@ case "${1:-check}" in
         tail -n 80 "$dir/run-$t.log"
         failed+=("$t")
       else
-        grep -E '^stat::number_of_executed_units|^#[0-9]+.*DONE' "$dir/run-$t.log" | tail -n 1 || true
+        grep -E '^stat::(number_of_executed_units|average_exec_per_sec)' "$dir/run-$t.log" | tr '\n' ' ' || true
+        echo
       fi
     done
     if [ ${#failed[@]} -gt 0 ]; then
