@@ -12,6 +12,7 @@ packages=(
   fonts-liberation fontconfig
   xvfb xauth poppler-utils
   openbox xdotool x11-utils x11-apps
+  clang libclang-rt-14-dev
   locales
 )
 

@@ -23,9 +23,16 @@ std::optional<QDate>& fixedToday()
     return d;
 }
 
-// Whole days from the epoch and seconds of the day, the time rounded to the second.
+// A value a Date can show: within a day of the runtime's range (so the day fits a whole number). A
+// Date value comes from anywhere (a host's call, a file), so NaN and any other double reach here.
+bool showable(double v) noexcept { return v > OleDate::MinValue - 1.0 && v < OleDate::MaxValue + 1.0; }
+
+// Whole days from the epoch and seconds of the day, the time rounded to the second; error 6 for a
+// value no Date can show.
 void split(double v, qint64& days, int& seconds)
 {
+    if (!showable(v))
+        raiseError(errOverflow);
     double whole = std::trunc(v);
     double frac = std::fabs(v - whole);
     days = static_cast<qint64>(whole);
@@ -67,10 +74,13 @@ QTime OleDate::time() const
     return QTime(0, 0).addSecs(seconds);
 }
 
-bool OleDate::hasDate() const noexcept { return date() != epoch(); }
+// A value outside the range has a date part (reading it then raises the overflow) and no time part.
+bool OleDate::hasDate() const noexcept { return !showable(m_days) || date() != epoch(); }
 
 bool OleDate::hasTime() const noexcept
 {
+    if (!showable(m_days))
+        return false;
     qint64 days;
     int seconds;
     split(m_days, days, seconds);

@@ -4,6 +4,8 @@
 #include "platform/runtime/Format.h"
 #include "test_variant_support.h"
 
+#include <limits>
+
 using namespace platform::runtime;
 using runtimetest::errorOf;
 
@@ -111,4 +113,21 @@ TEST_F(OleDates, QuestionsAboutTextsAnswerAndNeverRaise)
         EXPECT_EQ(errorOf([&] { (void)Format(v, QStringLiteral("dd/mm/yyyy hh:nn")); }), 0) << text;
         EXPECT_EQ(errorOf([&] { (void)Format(v, QStringLiteral("0.00")); }), 0) << text;
     }
+}
+
+// A Date value from a host or a file may hold any double: one no Date can show overflows when it is
+// read or shown, never anything undefined.
+TEST_F(OleDates, AValueOutsideTheRangeOverflowsWhenRead)
+{
+    use("en_US");
+    for (const double v : {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
+                           -std::numeric_limits<double>::infinity(), 1e300, -1e20, OleDate::MaxValue + 2}) {
+        const OleDate d(v);
+        EXPECT_EQ(errorOf([&] { (void)d.date(); }), errOverflow) << v;
+        EXPECT_EQ(errorOf([&] { (void)Year(d); }), errOverflow) << v;
+        EXPECT_EQ(errorOf([&] { (void)CStr(Variant(d)); }), errOverflow) << v;
+        EXPECT_EQ(errorOf([&] { (void)Format(Variant(d), QStringLiteral("yyyy-mm-dd")); }), errOverflow) << v;
+        EXPECT_FALSE(d.hasTime());
+    }
+    EXPECT_EQ(CStr(Variant(OleDate(OleDate::MaxValue))), QStringLiteral("12/31/9999 11:59:59 PM"));
 }
