@@ -12,6 +12,7 @@ packages=(
   fonts-liberation fontconfig
   xvfb xauth poppler-utils
   locales
+  adwaita-icon-theme trayer openbox xdotool cups
 )
 
 missing=()
