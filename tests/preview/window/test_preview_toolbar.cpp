@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QTest>
+#include <QTimer>
 #include <QWidget>
 
 using namespace previewtest;
@@ -218,12 +219,17 @@ TEST_F(PreviewToolbar, DoubleClickOnThePageLabelGoesToAPage)
     settle();
     EXPECT_EQ(w.nCurrentPage, 3);
 
+    // Had the dialog opened, the timer would see it inside its modal loop and close it.
     bool opened = false;
-    forms::testing::onNextModal([&] { opened = true; });
+    QTimer::singleShot(0, [&] {
+        if (frmGotoPage::instance().isLoaded()) {
+            opened = true;
+            frmGotoPage::instance().Hide();
+        }
+    });
     forms::testing::doubleClick(w.StatusBar.Panels()(Variant(int16_t(3))));
     settle();
     EXPECT_FALSE(opened);
-    forms::testing::onNextModal({});
 }
 
 // The lets reach a loaded window that is not shown: the panel's buttons hide, the toolbar's are
@@ -232,6 +238,7 @@ TEST_F(PreviewToolbar, TheOptionLetsReachTheLoadedWindow)
 {
     auto hosted = std::make_unique<controltest::HostedControl>();
     hosted->host->initNew();
+    bPreviewModal = false;
     PreviewOptions::bShowCustomButton = true;
     record(2);
     show();
@@ -282,12 +289,18 @@ TEST_F(PreviewToolbar, TheIconsMessagesRestoreAndOpenTheMenu)
     EXPECT_EQ(tray.sTooltips, "Print Preview");
     EXPECT_EQ(tray.Owner, &w);
 
+    // Had a menu opened, the timer would see it inside the menu's loop and close it.
     bool menuOpened = false;
-    forms::testing::onNextModal([&] { menuOpened = true; });
+    QTimer::singleShot(0, [&] {
+        if (QWidget* popup = QApplication::activePopupWidget()) {
+            menuOpened = true;
+            popup->close();
+        }
+    });
     int32_t msg = forms::WM_RBUTTONDOWN;
     w.TrayIconCallback(msg);
+    settle();
     EXPECT_FALSE(menuOpened);
-    forms::testing::onNextModal({});
 
     w.setWindowState(forms::vbMaximized);
     settle();
