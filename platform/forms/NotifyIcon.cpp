@@ -5,6 +5,7 @@
 #include <QIcon>
 #include <QPixmap>
 #include <QSystemTrayIcon>
+#include <QTimer>
 
 #include <algorithm>
 #include <vector>
@@ -36,7 +37,23 @@ int32_t messageOf(QSystemTrayIcon::ActivationReason reason)
 struct NotifyIcon::Impl {
     std::unique_ptr<QSystemTrayIcon> tray;
     QString tip;
+    int notifying = 0;  // mouse notifications being handled now
 };
+
+namespace {
+
+// Takes an icon out of the desktop's notification area once the events being handled are over: the
+// desktop's icon window may be the one whose mouse event is still running.
+void removeLater(QSystemTrayIcon* tray)
+{
+    QObject::disconnect(tray, nullptr, nullptr, nullptr);
+    QTimer::singleShot(0, tray, [tray] {
+        tray->hide();
+        tray->deleteLater();
+    });
+}
+
+} // namespace
 
 bool SystemTrayAvailable() { return QSystemTrayIcon::isSystemTrayAvailable(); }
 
@@ -51,8 +68,10 @@ void NotifyIcon::Update(const Picture& icon, const QString& tip)
         QObject::connect(d->tray.get(), &QSystemTrayIcon::activated, d->tray.get(),
                          [this](QSystemTrayIcon::ActivationReason reason) {
                              const int32_t msg = messageOf(reason);
+                             ++d->notifying;
                              if (msg && MouseMessage)
                                  MouseMessage(msg);
+                             --d->notifying;
                          });
         shownIcons().push_back(this);
     }
@@ -67,10 +86,13 @@ void NotifyIcon::Remove()
 {
     if (!d->tray)
         return;
-    // The icon may be taken away from inside its own notification: the object goes afterwards.
-    d->tray->hide();
-    QObject::disconnect(d->tray.get(), nullptr, nullptr, nullptr);
-    d->tray.release()->deleteLater();
+    // The icon may be taken away from inside its own notification: it goes afterwards.
+    if (d->notifying > 0) {
+        removeLater(d->tray.release());
+    } else {
+        d->tray->hide();
+        d->tray.reset();
+    }
     auto& icons = shownIcons();
     icons.erase(std::remove(icons.begin(), icons.end(), this), icons.end());
 }

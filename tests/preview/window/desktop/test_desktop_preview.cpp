@@ -52,6 +52,16 @@ protected:
         return widget->mapToGlobal(r.center());
     }
 
+    // The window manager's minimise, as the title bar's button asks for it.
+    void minimise()
+    {
+        const QStringList ids = desktop::xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                                  QStringLiteral("--name"), QStringLiteral("^Print Preview")})
+                                    .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        ASSERT_FALSE(ids.isEmpty());
+        desktop::xdotool({QStringLiteral("windowminimize"), ids.last()});
+    }
+
     QPoint iconCentre()
     {
         forms::NotifyIcon* icon = frmTrayIcon::instance().notifyIcon();
@@ -64,9 +74,9 @@ protected:
 
 } // namespace
 
-// The icon stands in the tray while the preview is open; a double-click on it brings a minimised
-// (hidden) preview back; its menu, opened with the right button while minimised, closes the preview
-// with Exit and takes the icon away.
+// The icon stands in the tray while the preview is open; a double-click on it brings a maximised
+// preview back to its normal size; a minimised preview hides into it, and its menu, opened with the
+// right button, closes the preview with Exit and takes the icon away.
 TEST_F(DesktopPreview, TheTrayIconRestoresAndItsMenuExits)
 {
     showOnDesktop(2);
@@ -77,16 +87,17 @@ TEST_F(DesktopPreview, TheTrayIconRestoresAndItsMenuExits)
     EXPECT_EQ(tray.notifyIcon()->toolTip(), "Print Preview");
     EXPECT_FALSE(w.ShowInTaskbar());
 
-    w.setWindowState(forms::vbMinimized);
-    ASSERT_TRUE(waitUntil([&] { return !w.Visible(); })) << "a minimised preview hides into its icon";
-    EXPECT_TRUE(tray.IconAdded());
-
+    // Maximised, a double-click on the icon brings it back in its normal size.
+    w.setWindowState(forms::vbMaximized);
+    ASSERT_TRUE(waitUntil([&] { return w.WindowState() == forms::vbMaximized; }));
+    settle(300);
     desktop::click(icon, 1, 2);
     ASSERT_TRUE(waitUntil([&] { return w.Visible() && w.WindowState() == forms::vbNormal; }));
     settle(300);
 
-    w.setWindowState(forms::vbMinimized);
-    ASSERT_TRUE(waitUntil([&] { return !w.Visible(); }));
+    minimise();
+    ASSERT_TRUE(waitUntil([&] { return !w.Visible(); })) << "a minimised preview hides into its icon";
+    EXPECT_TRUE(tray.IconAdded());
     bool menuOpened = false;
     forms::testing::onNextModal([&] {
         menuOpened = true;
