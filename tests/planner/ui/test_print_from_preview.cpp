@@ -105,10 +105,16 @@ protected:
     QString printThePlan()
     {
         frmMain& f = frmMain::instance();
-        f.Show();
-        EXPECT_TRUE(waitUntil([&] { return pageHolds(f, "<h1>Welcome to Kestrane Pro</h1>"); }));
-        f.openFile(planFile);
-        EXPECT_TRUE(waitUntil([&] { return pageHolds(f, "Show me the details for this profile"); }));
+        // The main window of an earlier test in this process is still up.
+        if (!f.Visible()) {
+            f.Show();
+            EXPECT_TRUE(waitUntil([&] { return pageHolds(f, "<h1>Welcome to Kestrane Pro</h1>"); }));
+        }
+        // The same plan's summary may still be up from an earlier test.
+        if (!pageHolds(f, "Show me the details for this profile")) {
+            f.openFile(planFile);
+            EXPECT_TRUE(waitUntil([&] { return pageHolds(f, "Show me the details for this profile"); }));
+        }
 
         QString printer;
         bool previewShown = false;
