@@ -483,6 +483,14 @@ void Button::setVisible(bool v)
     m_owner->buttonsChanged();
 }
 
+bool Button::Enabled() const { return m.enabled; }
+
+void Button::setEnabled(bool v)
+{
+    m.enabled = v;
+    m_owner->buttonsChanged();
+}
+
 float Button::Left() const { return float(m_owner->buttonRect(*this).x() * Screen::TwipsPerPixelX()); }
 float Button::Top() const { return float(m_owner->buttonRect(*this).y() * Screen::TwipsPerPixelY()); }
 float Button::Width() const { return float(m_owner->buttonRect(*this).width() * Screen::TwipsPerPixelX()); }
@@ -671,6 +679,7 @@ void Toolbar::pushButton(Button& button)
         b->setIconSize(QSize(m.imageList->m.width, m.imageList->m.height));
     b->setText(button.m.caption);
     b->setToolTip(button.m.toolTip);
+    b->setEnabled(button.m.enabled);
     b->setAutoRaise(m.style == tbrFlat);
     if (button.m.caption.isEmpty())
         b->setToolButtonStyle(Qt::ToolButtonIconOnly);
@@ -748,7 +757,7 @@ QWidget* Toolbar::buttonWidget(const Button& button) const { return button.m_w->
 
 void Toolbar::clickFromUser(Button& button)
 {
-    if (!button.m.visible || button.m.style != tbrDefault)
+    if (!button.m.visible || !button.m.enabled || button.m.style != tbrDefault)
         return;
     fireFromUser([this, &button] {
         if (ButtonClick)
@@ -802,7 +811,10 @@ protected:
             Panel& panel = m_bar->Panels()(i);
             qDrawShadePanel(&p, r.adjusted(1, 1, -1, -1), palette(), true, 1);
             QRect inner = r.adjusted(4, 2, -4, -2);
-            const QImage& img = internal::image(panel.picture());
+            QImage img = internal::image(panel.picture());
+            // A picture taller than the panel is shown at the panel's height, as an icon.
+            if (!img.isNull() && img.height() > inner.height())
+                img = img.scaledToHeight(inner.height(), Qt::SmoothTransformation);
             if (!img.isNull()) {
                 p.drawImage(QPoint(inner.left(), inner.top() + (inner.height() - img.height()) / 2), img);
                 inner.setLeft(inner.left() + img.width() + 2);
@@ -1091,6 +1103,34 @@ void StatusBar::restoreDesign()
 }
 
 // ---------------------------------------------------------------------------------------------
+// icon theme
+
+Picture LoadThemePicture(const QString& iconName, int size)
+{
+    // The theme the desktop named when the program started; "hicolor" is only the base every theme
+    // inherits, not a theme of its own.
+    static const QString desktopTheme = QIcon::themeName();
+    QStringList themes;
+    if (!desktopTheme.isEmpty() && desktopTheme != QLatin1String("hicolor"))
+        themes << desktopTheme;
+    themes << QStringLiteral("Adwaita");
+    Picture found;
+    for (const QString& theme : themes) {
+        QIcon::setThemeName(theme);
+        const QIcon icon = QIcon::fromTheme(iconName);
+        if (!icon.isNull()) {
+            const QImage img = icon.pixmap(size, size).toImage().convertToFormat(QImage::Format_ARGB32);
+            if (!img.isNull() && img.size() == QSize(size, size)) {
+                found = internal::makePicture(img);
+                break;
+            }
+        }
+    }
+    QIcon::setThemeName(desktopTheme);
+    return found;
+}
+
+// ---------------------------------------------------------------------------------------------
 // test hooks
 
 namespace testing {
@@ -1098,7 +1138,8 @@ namespace testing {
 void click(Button& button)
 {
     Toolbar& toolbar = button.Parent();
-    if (!toolbar.Visible() || !toolbar.Enabled() || !button.Visible() || button.Style() != tbrDefault)
+    if (!toolbar.Visible() || !toolbar.Enabled() || !button.Visible() || !button.Enabled()
+        || button.Style() != tbrDefault)
         return;
     // Through the button's widget, as a mouse click arrives.
     if (auto* b = qobject_cast<QToolButton*>(toolbar.buttonWidget(button)))

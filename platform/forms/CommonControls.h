@@ -192,6 +192,8 @@ public:
     void setToolTipText(const QString& text);      // sets the tip
     bool Visible() const;                          // the button is on the toolbar
     void setVisible(bool v);                       // hides or shows it; the buttons after it move
+    bool Enabled() const;                          // the button takes clicks
+    void setEnabled(bool v);                       // a disabled button is greyed and takes none
     float Left() const;                            // place and size in the toolbar's scale (twips)
     float Top() const;                             // top edge in twips
     float Width() const;                           // width in twips
@@ -207,6 +209,7 @@ public:
         runtime::Variant image = int16_t(0);
         QString toolTip;
         bool visible = true;
+        bool enabled = true;
         int width = -1;  // pixels; -1 the style's own width
     };
 
@@ -401,8 +404,13 @@ private:
     std::vector<Panel::State> m_designPanels;
 };
 
-// User actions on the common controls for tests: each acts as the mouse does (a hidden item, or one on
-// a hidden toolbar or status bar, takes nothing).
+// A picture from the desktop's icon theme by its standard name (freedesktop naming), size x size
+// pixels: the desktop's own theme first, then Adwaita (the theme the setup installs); an empty picture
+// when neither has the name.
+Picture LoadThemePicture(const QString& iconName, int size);
+
+// User actions on the common controls for tests: each acts as the mouse does (a hidden or disabled
+// item, or one on a hidden toolbar or status bar, takes nothing).
 namespace testing {
 void click(Button& button);        // clicks the button
 void click(Panel& panel);          // clicks the panel

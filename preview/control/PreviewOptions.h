@@ -46,14 +46,19 @@ inline int16_t nSpaceBetweenColumns = 1;
 // window does not carry is left alone). The window applies the same flags again whenever it is
 // loaded or activated, so what is in force when a preview is shown decides what the user sees.
 //
-// The print button `cmdPrint` shows when bShowHidePrintButton is set; a failing step is skipped.
+// The print button `cmdPrint` shows, and the toolbar button keyed "Print" is enabled, when
+// bShowHidePrintButton is set; a failing step is skipped.
 void ApplyPrintButton(platform::forms::Form& window);
-// The find button `cmdFind`, by bShowHideFindButton; a failing step is skipped.
+// The find button `cmdFind` and the toolbar button "Find", by bShowHideFindButton; as above.
 void ApplyFindButton(platform::forms::Form& window);
-// The zoom buttons `cmdZoom` and `cmdUnZoom`, by bShowHideZoomButton; a failing step is skipped.
+// The zoom buttons `cmdZoom` and `cmdUnZoom` and the toolbar buttons "Zoom" and "UnZoom", by
+// bShowHideZoomButton; as above.
 void ApplyZoomButtons(platform::forms::Form& window);
 // The top toolbar `TopToolbar` shows when bShowToolbar is set, the bottom button panel `Toolbar`
 // when it is not. A failure returns to the caller.
 void ApplyToolbarChoice(platform::forms::Form& window);
+// The custom buttons of the top toolbar (keys "CUSTOM" and "CUSTOM2") shown by bShowCustomButton; a
+// toolbar without them raises its error (35601).
+void ApplyCustomButtons(platform::forms::Form& window);
 
 } // namespace PreviewOptions

@@ -99,11 +99,12 @@ void PrintPreview::setShowToolbar(bool value)
 bool PrintPreview::ShowCustomButton() const { return PreviewOptions::bShowCustomButton; }
 
 // The custom buttons belong to the top toolbar, which builds them from the flag when the window is
-// activated.
+// activated; a toolbar that does not hold them yet fails the call, with the flag already stored.
 void PrintPreview::setShowCustomButton(bool value)
 {
     if (PropertyGuardHolds())
         return;
     PreviewOptions::bShowCustomButton = value;
     PropertyChanged(QStringLiteral("ShowCustomButton"));
+    PreviewOptions::ApplyCustomButtons(frmPreview::instance());
 }

@@ -14,6 +14,7 @@
 #include "preview/engine/Preview_Module.h"
 #include "preview/engine/Traduct_Module.h"
 #include "preview/engine/clsvPreview.h"
+#include "preview/window/TextEffect_Module.h"
 #include "preview/window/frmAbout.h"
 
 using platform::forms::Font;
@@ -32,6 +33,8 @@ constexpr float kMinHeight = 3555;
 constexpr float kPictureMargin = 50;
 
 const QString kMagnifyPicture = QStringLiteral(":/preview/magnify.png");
+// The library's icon, which the about box and the notification area show too.
+const QString kIconPicture = QStringLiteral(":/preview/about_icon.png");
 
 void commandButton(forms::CommandButton& button, const QString& caption, float width, float height)
 {
@@ -63,6 +66,7 @@ frmPreview::frmPreview() : Form(QStringLiteral("frmPreview"))
     TopToolbar.setHeight(420);
     TopToolbar.setImageList(&ImageListTopToolbar);
     TopToolbar.ButtonClick = [this](forms::Button& button) { TopToolbar_ButtonClick(button); };
+    LoadToolbarImages();
 
     // The status bar: the icon, the page label, a spring, the date and the time.
     StatusBar.setHeight(315);
@@ -72,6 +76,8 @@ frmPreview::frmPreview() : Form(QStringLiteral("frmPreview"))
     panels.Add().setAutoSize(forms::sbrSpring);
     panels.Add({}, {}, {}, forms::sbrDate).setWidth(1200);
     panels.Add({}, {}, {}, forms::sbrTime).setWidth(900);
+    skipOnError([&] { panels(Variant(QStringLiteral("ICON"))).setPicture(forms::LoadPicture(kIconPicture)); });
+    StatusBar.PanelDblClick = [this](forms::Panel& panel) { StatusBar_PanelDblClick(panel); };
 
     Container.Move(120, 500, 11470, 7340);
     Container.setBackColor(kDarkGrey);
@@ -158,6 +164,10 @@ frmPreview::frmPreview() : Form(QStringLiteral("frmPreview"))
         };
         list.KeyPress = [this, i](int16_t& KeyAscii) { cbSize_KeyPress(i, KeyAscii); };
         box.KeyPress = [this, i](int16_t& KeyAscii) { lbSize_KeyPress(i, KeyAscii); };
+        // Page Up and Page Down turn pages even from the zoom controls, where the list would
+        // otherwise take them as a change of zoom.
+        list.KeyDown = [this](int16_t& KeyCode, int16_t Shift) { ZoomControl_KeyDown(KeyCode, Shift); };
+        box.KeyDown = [this](int16_t& KeyCode, int16_t Shift) { ZoomControl_KeyDown(KeyCode, Shift); };
     }
 
     // The page buttons, side by side in their grey panel.
@@ -205,7 +215,7 @@ frmPreview::frmPreview() : Form(QStringLiteral("frmPreview"))
 void frmPreview::Form_Load()
 {
     if (PreviewOptions::bToolbarIE4)
-        skipOnError([&] { TopToolbar.setStyle(forms::tbrFlat); });
+        TextEffect_Module::FlatToolbar(TopToolbar, false);
     bGradientOn = false;
     if (PreviewOptions::bUseGradientTitleBar)
         AttachTitleBarPainter();
@@ -215,6 +225,10 @@ void frmPreview::Form_Load()
     dCurrentZoom = 100;
     bTwoPages = false;
     bToolbarBuilt = false;
+    bFocusPending = true;
+    // Without a notification area the window keeps a task-bar entry, the only way back from
+    // minimised.
+    skipOnError([&] { setShowInTaskbar(!HidesWhenMinimised()); });
     ArrangeControls();
 }
 
@@ -232,6 +246,16 @@ void frmPreview::Form_Activate()
         skipOnError([&] {
             int16_t KeyAscii = forms::vbKeyReturn;
             lbSize_KeyPress(0, KeyAscii);
+        });
+    }
+    // A new preview takes the page keys at once: the shown page picture has the focus.
+    if (bFocusPending) {
+        bFocusPending = false;
+        skipOnError([&] {
+            if (pictPreview(0).Visible())
+                pictPreview(0).SetFocus();
+            else
+                pictZoom(0).SetFocus();
         });
     }
     skipOnError([&] { TimerControl.setEnabled(true); });

@@ -15,13 +15,14 @@
 #include "platform/forms/Menu.h"
 #include "platform/forms/PictureBox.h"
 #include "preview/window/GradientCaption.h"
+#include "preview/window/frmTrayIcon.h"
 
 #include <QString>
 #include <cstdint>
 
 class PrintPreview;
 
-class frmPreview : public platform::forms::Form {
+class frmPreview : public platform::forms::Form, public TrayIconOwner {
 public:
     static frmPreview& instance() { return defaultInstance<frmPreview>(); }
 
@@ -105,7 +106,7 @@ public:
     void GoPage();
 
     // A mouse message over the notification-area icon.
-    void TrayIconCallback(int32_t& msg);
+    void TrayIconCallback(int32_t& msg) override;
 
     // The control that ends the document: the custom toolbar button raises that control's event.
     // The window does not keep the control alive; a control that goes away is forgotten.
@@ -181,6 +182,7 @@ private:
     void VScroll_Change();
     void pictPreview_KeyDown(int16_t Index, int16_t& KeyCode, int16_t Shift);
     void Container_KeyDown(int16_t& KeyCode, int16_t Shift) { pictPreview_KeyDown(0, KeyCode, Shift); }
+    void ZoomControl_KeyDown(int16_t& KeyCode, int16_t Shift);
     void pictPreview_MouseDown(int16_t Button);
     void pictPreview_MouseMove();
     void pictZoom_MouseDown(int16_t Button) { pictPreview_MouseDown(Button); }
@@ -193,6 +195,8 @@ private:
     void InitInterface();
     void BuildTopToolbar();
     void SetControlToolTips();
+    void StatusBar_PanelDblClick(platform::forms::Panel& panel);
+    void LoadToolbarImages();
 
     // The dialogs and the notification-area icon that the window works with.
     void RestartFindAtFirstRecord();
@@ -202,6 +206,7 @@ private:
     void ShowPrinterSetup(bool bLandscape);
     void ShowTrayIcon();
     void RemoveTrayIcon();
+    void ShowTrayMenu();
     bool HidesWhenMinimised() const;
 
     int16_t nMaxPages = 0;
@@ -213,5 +218,6 @@ private:
     bool bTwoPages = false;
     QString szLastZoomText;  // the zoom text applied last; a resize forgets it
     bool bToolbarBuilt = false;
+    bool bFocusPending = true;  // the first activation after a load gives the page picture the focus
     int nRelayoutPasses = 0;  // how deep the scroll bars' re-layout has gone
 };

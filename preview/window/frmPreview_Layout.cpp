@@ -266,6 +266,16 @@ void frmPreview::Form_KeyDown(int16_t& KeyCode, int16_t Shift)
     }
 }
 
+// Page Up and Page Down in a zoom list or zoom box are the page keys, not a change of zoom.
+void frmPreview::ZoomControl_KeyDown(int16_t& KeyCode, int16_t Shift)
+{
+    if (KeyCode != forms::vbKeyPageUp && KeyCode != forms::vbKeyPageDown)
+        return;
+    int16_t key = KeyCode;
+    KeyCode = 0;
+    pictPreview_KeyDown(0, key, Shift);
+}
+
 // ---- mouse ----------------------------------------------------------------------------------------
 
 void frmPreview::pictPreview_MouseDown(int16_t Button)

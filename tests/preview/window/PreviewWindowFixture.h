@@ -7,6 +7,7 @@
 #include "platform/runtime/Variant.h"
 #include "preview/control/PreviewOptions.h"
 #include "preview/engine/PreviewGlobals.h"
+#include "preview/engine/Traduct_Module.h"
 #include "preview/engine/clsvPreview.h"
 #include "preview/window/frmPreview.h"
 #include "tests/support/TestEnvironment.h"
@@ -37,6 +38,9 @@ protected:
         forms::testing::onProgramEnd([] {});
         platform::printing::usePdfPrinter(testenv::makeTempSubdir("pdf"));
         PreviewGlobals::bPreviewModal = false;
+        // What an earlier test of the same process left: the language, the page the window was on.
+        Traduct_Module::nLanguageBase = 0;
+        w.nCurrentPage = 0;
         doc.Constructor();
     }
     void TearDown() override

@@ -195,15 +195,14 @@ TEST_F(PreviewWindow, ToolbarButtonsRunTheCommandsOfTheirKeys)
     hosted->host->connectEvents(Vellumark::DIID___PrintPreview, sink);
 
     record(3);
+    PreviewOptions::bShowCustomButton = true;
     hosted->control().EndDocument(Variant(int16_t(PREVIEW_SCREEN)));
     settle();
+    PreviewOptions::bShowCustomButton = false;
     ASSERT_TRUE(w.Visible());
     EXPECT_EQ(w.OCXOwner(), &hosted->control());
 
     forms::ButtonCollection& buttons = w.TopToolbar.Buttons();
-    for (const char* key : {"Last", "Previous", "First", "Next", "Zoom", "UnZoom", "PageWidth", "100Pc", "CUSTOM"})
-        buttons.Add({}, QString::fromLatin1(key), QString::fromLatin1(key));
-    settle();
     auto press = [&](const char* key) {
         forms::testing::click(buttons(Variant(QString::fromLatin1(key))));
         settle();
@@ -276,9 +275,14 @@ TEST_F(PreviewWindow, OptionFlagsShowAndHideTheirControls)
         const bool saved = *c.flag;
         *c.flag = c.value;
         w.Load();
-        for (const char* key : {"Print", "Find", "Zoom", "UnZoom", "CUSTOM", "CUSTOM2"})
-            w.TopToolbar.Buttons().Add({}, QString::fromLatin1(key));
+        // The custom buttons exist on a toolbar built with them; their flag then hides them again.
+        const bool custom = bShowCustomButton;
+        bShowCustomButton = true;
         show();
+        bShowCustomButton = custom;
+        w.Hide();
+        w.Show();
+        settle();
         EXPECT_EQ(c.shown(), c.expected) << c.name << " " << c.value;
         w.Hide();
         w.Unload();

@@ -1,0 +1,183 @@
+// The preview window on a real desktop: the notification-area icon in a real tray, the window under a
+// window manager driven by the mouse and keyboard, and a screenshot of the window.
+#include "platform/forms/NotifyIcon.h"
+#include "preview/window/frmGotoPage.h"
+#include "preview/window/frmTrayIcon.h"
+#include "tests/preview/window/PreviewWindowFixture.h"
+#include "tests/support/DesktopSession.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QGuiApplication>
+#include <QPixmap>
+#include <QScreen>
+#include <QWidget>
+
+using namespace previewtest;
+using namespace PreviewGlobals;
+
+namespace {
+
+bool waitUntil(const std::function<bool()>& done, int ms = 10000)
+{
+    QDeadlineTimer deadline(ms);
+    while (!done() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return done();
+}
+
+class DesktopPreview : public PreviewWindowTest {
+protected:
+    void SetUp() override
+    {
+        PreviewWindowTest::SetUp();
+        ASSERT_TRUE(desktop::waitForTray()) << "no notification area on the display";
+    }
+
+    // Shows a document and waits until the window manager has mapped the window.
+    void showOnDesktop(int pages)
+    {
+        record(pages);
+        show();
+        QWidget* window = forms::internal::window(w);
+        ASSERT_NE(window, nullptr);
+        ASSERT_TRUE(waitUntil([&] { return window->isVisible() && window->isActiveWindow(); }));
+        settle(300);
+    }
+
+    // The centre of a widget of the window, in screen pixels.
+    static QPoint centreOf(QWidget* widget, QRect inside = {})
+    {
+        const QRect r = inside.isNull() ? widget->rect() : inside;
+        return widget->mapToGlobal(r.center());
+    }
+
+    // The window manager's minimise, as the title bar's button asks for it.
+    void minimise()
+    {
+        const QStringList ids = desktop::xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                                  QStringLiteral("--name"), QStringLiteral("^Print Preview")})
+                                    .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        ASSERT_FALSE(ids.isEmpty());
+        desktop::xdotool({QStringLiteral("windowminimize"), ids.last()});
+    }
+
+    QPoint iconCentre()
+    {
+        forms::NotifyIcon* icon = frmTrayIcon::instance().notifyIcon();
+        if (!icon)
+            return {};
+        waitUntil([&] { return !icon->geometry().isEmpty(); });
+        return icon->geometry().center();
+    }
+};
+
+} // namespace
+
+// The icon stands in the tray while the preview is open; a double-click on it brings a maximised
+// preview back to its normal size; a minimised preview hides into it, and its menu, opened with the
+// right button, closes the preview with Exit and takes the icon away.
+TEST_F(DesktopPreview, TheTrayIconRestoresAndItsMenuExits)
+{
+    showOnDesktop(2);
+    frmTrayIcon& tray = frmTrayIcon::instance();
+    ASSERT_TRUE(tray.IconAdded());
+    const QPoint icon = iconCentre();
+    ASSERT_FALSE(icon.isNull()) << "the tray shows no icon";
+    EXPECT_EQ(tray.notifyIcon()->toolTip(), "Print Preview");
+    EXPECT_FALSE(w.ShowInTaskbar());
+
+    // Maximised, a double-click on the icon brings it back in its normal size.
+    w.setWindowState(forms::vbMaximized);
+    ASSERT_TRUE(waitUntil([&] { return w.WindowState() == forms::vbMaximized; }));
+    settle(300);
+    desktop::click(icon, 1, 2);
+    ASSERT_TRUE(waitUntil([&] { return w.Visible() && w.WindowState() == forms::vbNormal; }));
+    settle(300);
+
+    minimise();
+    ASSERT_TRUE(waitUntil([&] { return !w.Visible(); })) << "a minimised preview hides into its icon";
+    EXPECT_TRUE(tray.IconAdded());
+    bool menuOpened = false;
+    forms::testing::onNextModal([&] {
+        menuOpened = true;
+        // The menu holds Restore, About and Exit: the last entry is chosen from the keyboard.
+        desktop::xdotoolLater({QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("150"),
+                               QStringLiteral("Up"), QStringLiteral("Return")},
+                              400);
+    });
+    desktop::click(icon, 3);
+    ASSERT_TRUE(waitUntil([&] { return !w.isLoaded(); }, 15000));
+    EXPECT_TRUE(menuOpened);
+    EXPECT_FALSE(tray.IconAdded());
+    EXPECT_TRUE(forms::testing::shownNotifyIcons().empty());
+    EXPECT_EQ(colPreviewLines().Count(), 0);
+}
+
+// Under a window manager: the page keys work as the window opens, the toolbar's buttons take mouse
+// clicks, and a double-click on the page label goes to the page typed into the dialog.
+TEST_F(DesktopPreview, TheWindowWorksWithTheMouseAndTheKeyboard)
+{
+    showOnDesktop(4);
+    w.Move(0, 0, 9480, 6795);
+    settle(300);
+    desktop::key(QStringLiteral("Next"));
+    ASSERT_TRUE(waitUntil([&] { return w.VScroll.Value() == w.VScroll.Max(); }));
+    desktop::key(QStringLiteral("Next"));
+    ASSERT_TRUE(waitUntil([&] { return w.nCurrentPage == 1; }));
+
+    QWidget* toolbar = forms::internal::widget(w.TopToolbar);
+    ASSERT_NE(toolbar, nullptr);
+    forms::Button& last = w.TopToolbar.Buttons()(Variant(QStringLiteral("Last")));
+    desktop::click(centreOf(w.TopToolbar.buttonWidget(last)));
+    ASSERT_TRUE(waitUntil([&] { return w.nCurrentPage == 3; }));
+    EXPECT_EQ(label(), "Page 4/4");
+
+    forms::Panel& page = w.StatusBar.Panels()(Variant(QStringLiteral("Page")));
+    QWidget* status = forms::internal::widget(w.StatusBar);
+    const QRect pageRect = w.StatusBar.panelRects()[size_t(page.Index() - 1)];
+    forms::testing::onNextModal([] {
+        desktop::xdotoolLater({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("100"),
+                               QStringLiteral("2")},
+                              400);
+        desktop::xdotoolLater({QStringLiteral("key"), QStringLiteral("Return")}, 1200);
+    });
+    desktop::click(centreOf(status, pageRect), 1, 2);
+    ASSERT_TRUE(waitUntil([&] { return w.nCurrentPage == 1 && !frmGotoPage::instance().isLoaded(); }, 15000));
+    EXPECT_EQ(canvasPage(), 1);
+}
+
+// A screenshot of the window with its toolbar and status bar: the toolbar's pictures are drawn, the
+// page label and the clock stand in the status bar. The picture is kept in the build folder.
+TEST_F(DesktopPreview, ScreenshotOfTheWindowWithToolbarAndStatusBar)
+{
+    showOnDesktop(3);
+    w.Move(0, 0, 9480, 6795);
+    settle(1200);
+    QWidget* window = forms::internal::window(w);
+    const QRect frame = window->frameGeometry();
+    const QPixmap shot = QGuiApplication::primaryScreen()->grabWindow(0, frame.x(), frame.y(), frame.width(),
+                                                                       frame.height());
+    QDir().mkpath(testenv::binaryDir() + QStringLiteral("/screenshots"));
+    const QString file = testenv::binaryDir() + QStringLiteral("/screenshots/preview_window.png");
+    ASSERT_TRUE(shot.save(file));
+    const QImage img = shot.toImage();
+
+    // Each ordinary toolbar button shows a picture: more than the button's own two or three colours.
+    QWidget* toolbar = forms::internal::widget(w.TopToolbar);
+    const QPoint origin = window->mapToGlobal(QPoint(0, 0)) - frame.topLeft();
+    forms::ButtonCollection& buttons = w.TopToolbar.Buttons();
+    ASSERT_EQ(buttons.Count(), 21);
+    for (int16_t i = 1; i <= buttons.Count(); ++i) {
+        forms::Button& b = buttons(Variant(i));
+        if (b.Style() != forms::tbrDefault)
+            continue;
+        const QRect r = w.TopToolbar.buttonRect(b).translated(toolbar->mapTo(window, QPoint(0, 0)) + origin);
+        QSet<QRgb> colours;
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            for (int x = r.left(); x <= r.right(); ++x)
+                colours.insert(img.pixel(x, y));
+        EXPECT_GT(colours.size(), 4) << qPrintable(b.Key());
+    }
+    EXPECT_EQ(label(), "Page 1/3");
+}

@@ -1,0 +1,235 @@
+#include "tests/support/CupsScheduler.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <cups/cups.h>
+
+#include <arpa/inet.h>
+#include <csignal>
+#include <cstdio>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace testenv {
+
+namespace {
+
+// A TCP port on the loopback that nobody listens on now.
+int freePort()
+{
+    const int s = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    a.sin_port = 0;
+    int port = 0;
+    socklen_t len = sizeof a;
+    if (bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 && getsockname(s, reinterpret_cast<sockaddr*>(&a), &len) == 0)
+        port = ntohs(a.sin_port);
+    close(s);
+    return port;
+}
+
+bool writeFile(const QString& path, const QString& text)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(text.toUtf8()) == text.toUtf8().size();
+}
+
+// Runs a CUPS command and waits for it; its output and exit code.
+int run(const QString& program, const QStringList& args, QString* output = nullptr)
+{
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(program, args);
+    if (!p.waitForFinished(20000))
+        return -1;
+    if (output)
+        *output = QString::fromLocal8Bit(p.readAll());
+    return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+}
+
+// A printer that takes PDF, Letter or A4.
+const char* const kFilePrinterPpd = R"PPD(*PPD-Adobe: "4.3"
+*FormatVersion: "4.3"
+*FileVersion: "1.0"
+*LanguageVersion: English
+*LanguageEncoding: ISOLatin1
+*PCFileName: "KFILE.PPD"
+*Manufacturer: "Test"
+*Product: "(File)"
+*ModelName: "File printer"
+*ShortNickName: "File printer"
+*NickName: "File printer"
+*PSVersion: "(3010.000) 0"
+*LanguageLevel: "3"
+*ColorDevice: True
+*DefaultColorSpace: RGB
+*FileSystem: False
+*Throughput: "1"
+*LandscapeOrientation: Plus90
+*TTRasterizer: Type42
+*cupsFilter: "application/vnd.cups-pdf 0 -"
+*OpenUI *PageSize: PickOne
+*OrderDependency: 10 AnySetup *PageSize
+*DefaultPageSize: Letter
+*PageSize Letter: "<</PageSize[612 792]>>setpagedevice"
+*PageSize A4: "<</PageSize[595 842]>>setpagedevice"
+*CloseUI: *PageSize
+*DefaultImageableArea: Letter
+*ImageableArea Letter: "18 36 594 756"
+*ImageableArea A4: "18 36 577 806"
+*DefaultPaperDimension: Letter
+*PaperDimension Letter: "612 792"
+*PaperDimension A4: "595 842"
+)PPD";
+
+} // namespace
+
+struct CupsScheduler::Impl {
+    // Below /tmp and open to all: the scheduler's own helpers run as another user.
+    QTemporaryDir root{QDir::tempPath() + QStringLiteral("/kestrane-cups-XXXXXX")};
+    QString server;
+    QString output;
+    pid_t pid = 0;
+    bool running = false;
+    QByteArray savedServer;
+    bool hadServer = false;
+};
+
+CupsScheduler::CupsScheduler(const QString& queueName) : d(std::make_unique<Impl>())
+{
+    const QString dir = d->root.path();
+    const auto all = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner | QFileDevice::ReadGroup
+                     | QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::ExeOther;
+    QFile::setPermissions(dir, all);
+    for (const char* sub : {"etc", "spool", "spool/tmp", "cache", "state", "log", "out"}) {
+        QDir(dir).mkpath(QString::fromLatin1(sub));
+        QFile::setPermissions(dir + QLatin1Char('/') + QString::fromLatin1(sub), all | QFileDevice::WriteGroup
+                                                                                       | QFileDevice::WriteOther);
+    }
+    const int port = freePort();
+    d->server = QStringLiteral("127.0.0.1:%1").arg(port);
+    d->output = dir + QStringLiteral("/out/job.pdf");
+
+    writeFile(dir + QStringLiteral("/etc/cupsd.conf"), QStringLiteral(
+        "LogLevel info\n"
+        "Listen 127.0.0.1:%1\n"
+        "Browsing No\n"
+        "WebInterface No\n"
+        "DefaultAuthType None\n"
+        "<Location />\n  Order allow,deny\n  Allow all\n</Location>\n"
+        "<Policy default>\n  <Limit All>\n    Order deny,allow\n    Allow all\n  </Limit>\n</Policy>\n").arg(port));
+    // FileDevice lets a queue write into a file; the scheduler's helpers run as lp, never as root.
+    writeFile(dir + QStringLiteral("/etc/cups-files.conf"), QStringLiteral(
+        "FileDevice Yes\n"
+        "ServerRoot %1/etc\n"
+        "RequestRoot %1/spool\n"
+        "TempDir %1/spool/tmp\n"
+        "CacheDir %1/cache\n"
+        "StateDir %1/state\n"
+        "ErrorLog %1/log/error_log\n"
+        "AccessLog %1/log/access_log\n"
+        "PageLog %1/log/page_log\n"
+        "Sandboxing Relaxed\n").arg(dir));
+
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const QByteArray conf = (dir + QStringLiteral("/etc/cupsd.conf")).toLocal8Bit();
+        const QByteArray files = (dir + QStringLiteral("/etc/cups-files.conf")).toLocal8Bit();
+        execlp("cupsd", "cupsd", "-f", "-c", conf.constData(), "-s", files.constData(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    d->pid = pid;
+
+    // The tests' printing goes to this scheduler: the environment for helper programs, the library's
+    // own setting for this process (it keeps the server it found first).
+    d->hadServer = qEnvironmentVariableIsSet("CUPS_SERVER");
+    d->savedServer = qgetenv("CUPS_SERVER");
+    qputenv("CUPS_SERVER", d->server.toLatin1());
+    cupsSetServer(d->server.toLatin1().constData());
+
+    QDeadlineTimer deadline(20000);
+    QString status;
+    while (!deadline.hasExpired()) {
+        if (run(QStringLiteral("lpstat"), {QStringLiteral("-h"), d->server, QStringLiteral("-r")}, &status) == 0
+            && status.contains(QLatin1String("is running")))
+            break;
+        QThread::msleep(100);
+    }
+    if (!status.contains(QLatin1String("is running"))) {
+        std::fprintf(stderr, "cups: the scheduler did not come up: %s\n%s\n", qPrintable(status), qPrintable(errorLog()));
+        return;
+    }
+    // The queue's driver passes the PDF it is given through the scheduler's PDF filter unchanged in
+    // content, so the file holds what the program printed.
+    const QString ppd = dir + QStringLiteral("/etc/file-printer.ppd");
+    writeFile(ppd, QString::fromLatin1(kFilePrinterPpd));
+    QString out;
+    const int rc = run(QStringLiteral("lpadmin"),
+                       {QStringLiteral("-h"), d->server, QStringLiteral("-p"), queueName, QStringLiteral("-E"),
+                        QStringLiteral("-v"), QStringLiteral("file://") + d->output, QStringLiteral("-P"), ppd},
+                       &out);
+    if (rc != 0) {
+        std::fprintf(stderr, "cups: lpadmin failed: %s\n", qPrintable(out));
+        return;
+    }
+    run(QStringLiteral("lpadmin"), {QStringLiteral("-h"), d->server, QStringLiteral("-d"), queueName});
+    d->running = true;
+}
+
+CupsScheduler::~CupsScheduler()
+{
+    if (d->pid > 0) {
+        kill(d->pid, SIGTERM);
+        waitpid(d->pid, nullptr, 0);
+    }
+    if (d->hadServer)
+        qputenv("CUPS_SERVER", d->savedServer);
+    else
+        qunsetenv("CUPS_SERVER");
+    cupsSetServer(nullptr);
+}
+
+bool CupsScheduler::isRunning() const { return d->running; }
+QString CupsScheduler::server() const { return d->server; }
+QString CupsScheduler::outputFile() const { return d->output; }
+
+bool CupsScheduler::waitForOutput(int ms) const
+{
+    QDeadlineTimer deadline(ms);
+    while (!deadline.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        QString jobs;
+        run(QStringLiteral("lpstat"), {QStringLiteral("-h"), d->server, QStringLiteral("-o")}, &jobs);
+        if (jobs.trimmed().isEmpty() && QFileInfo(d->output).size() > 0)
+            return true;
+        QThread::msleep(100);
+    }
+    return false;
+}
+
+QString CupsScheduler::errorLog() const
+{
+    QFile f(d->root.path() + QStringLiteral("/log/error_log"));
+    return f.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(f.readAll()) : QString();
+}
+
+QString documentText(const QString& file)
+{
+    QString text;
+    if (run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), file, QStringLiteral("-")}, &text) != 0)
+        return {};
+    return text;
+}
+
+} // namespace testenv

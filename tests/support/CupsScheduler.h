@@ -1,0 +1,37 @@
+#pragma once
+// A private CUPS scheduler for the printing tests: its own configuration folder and port, one queue
+// whose device writes every job into a file, and the process pointed at it, so that the printers the
+// platform lists are this scheduler's queues. Stopped (and the process pointed back) when the object
+// goes.
+#include <QString>
+#include <memory>
+
+namespace testenv {
+
+class CupsScheduler {
+public:
+    // Starts the scheduler with one queue of this name, made the default; isRunning() says whether
+    // it came up (the reason goes to stderr when not).
+    explicit CupsScheduler(const QString& queueName);
+    ~CupsScheduler();
+    CupsScheduler(const CupsScheduler&) = delete;
+    CupsScheduler& operator=(const CupsScheduler&) = delete;
+
+    bool isRunning() const;
+    QString server() const;      // "127.0.0.1:port"
+    QString outputFile() const;  // where the queue's device writes each job
+    // Waits until the queue has no job left and its output file holds one; false after `ms`.
+    bool waitForOutput(int ms = 60000) const;
+    // The scheduler's log, for a failure's message.
+    QString errorLog() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};
+
+// The text of a PDF or PostScript file, as pdftotext gives it with its layout kept (empty when it
+// cannot be read).
+QString documentText(const QString& file);
+
+} // namespace testenv

@@ -1,0 +1,163 @@
+#include "tests/support/DesktopSession.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QProcess>
+#include <QSystemTrayIcon>
+#include <QThread>
+#include <QTimer>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace desktop {
+
+namespace {
+
+std::vector<pid_t>& children()
+{
+    static std::vector<pid_t> pids;
+    return pids;
+}
+
+pid_t spawn(const std::vector<std::string>& argv, int keepFd = -1)
+{
+    std::vector<char*> args;
+    for (const std::string& a : argv)
+        args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    // The helpers' chatter stays out of the test log.
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    (void)keepFd;
+    pid_t pid = 0;
+    const int rc = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (rc != 0) {
+        std::fprintf(stderr, "desktop: cannot start %s\n", args[0]);
+        return 0;
+    }
+    children().push_back(pid);
+    return pid;
+}
+
+// The display number Xvfb writes into the pipe once it accepts clients.
+int startXvfb()
+{
+    int fds[2];
+    if (pipe(fds) != 0)
+        return -1;
+    const std::string fd = std::to_string(fds[1]);
+    if (!spawn({"Xvfb", "-displayfd", fd, "-screen", "0", "1280x1024x24", "-nolisten", "tcp", "-noreset"})) {
+        close(fds[0]);
+        close(fds[1]);
+        return -1;
+    }
+    close(fds[1]);
+    std::string digits;
+    char c;
+    QDeadlineTimer deadline(15000);
+    fcntl(fds[0], F_SETFL, O_NONBLOCK);
+    while (!deadline.hasExpired()) {
+        const ssize_t n = read(fds[0], &c, 1);
+        if (n == 1) {
+            if (c == '\n')
+                break;
+            digits += c;
+        } else if (n == 0) {
+            break;
+        } else {
+            QThread::msleep(20);
+        }
+    }
+    close(fds[0]);
+    return digits.empty() ? -1 : std::atoi(digits.c_str());
+}
+
+} // namespace
+
+bool start()
+{
+    const int display = startXvfb();
+    if (display < 0) {
+        std::fprintf(stderr, "desktop: Xvfb did not come up\n");
+        stop();
+        return false;
+    }
+    const std::string name = ":" + std::to_string(display);
+    setenv("DISPLAY", name.c_str(), 1);
+    setenv("QT_QPA_PLATFORM", "xcb", 1);
+    unsetenv("WAYLAND_DISPLAY");
+    unsetenv("DBUS_SESSION_BUS_ADDRESS");  // the notification area is the X one, not a D-Bus watcher
+    if (!spawn({"openbox", "--sm-disable"})) {
+        stop();
+        return false;
+    }
+    if (!spawn({"trayer", "--edge", "top", "--align", "right", "--widthtype", "pixel", "--width", "200",
+                "--heighttype", "pixel", "--height", "32", "--SetDockType", "true"})) {
+        stop();
+        return false;
+    }
+    std::atexit(stop);
+    return true;
+}
+
+void stop()
+{
+    auto& pids = children();
+    for (auto it = pids.rbegin(); it != pids.rend(); ++it)
+        kill(*it, SIGTERM);
+    for (pid_t pid : pids)
+        waitpid(pid, nullptr, 0);
+    pids.clear();
+}
+
+bool waitForTray(int ms)
+{
+    QDeadlineTimer deadline(ms);
+    while (!QSystemTrayIcon::isSystemTrayAvailable() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    return QSystemTrayIcon::isSystemTrayAvailable();
+}
+
+QString xdotool(const QStringList& args)
+{
+    QProcess p;
+    p.start(QStringLiteral("xdotool"), args);
+    p.waitForFinished(10000);
+    return QString::fromLocal8Bit(p.readAllStandardOutput()).trimmed();
+}
+
+void xdotoolLater(const QStringList& args, int delayMs)
+{
+    QStringList all;
+    if (delayMs > 0)
+        all << QStringLiteral("sleep") << QString::number(delayMs / 1000.0);
+    all << args;
+    QProcess::startDetached(QStringLiteral("xdotool"), all);
+}
+
+void click(QPoint at, int button, int repeat)
+{
+    xdotool({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y())});
+    xdotool({QStringLiteral("click"), QStringLiteral("--repeat"), QString::number(repeat), QStringLiteral("--delay"),
+             QStringLiteral("80"), QString::number(button)});
+}
+
+void key(const QString& keys)
+{
+    xdotool({QStringLiteral("key"), keys});
+}
+
+} // namespace desktop
