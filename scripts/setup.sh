@@ -14,7 +14,7 @@ packages=(
   openbox xdotool x11-utils x11-apps
   clang libclang-rt-14-dev
   locales
-  adwaita-icon-theme trayer openbox xdotool cups
+  adwaita-icon-theme trayer cups
 )
 
 missing=()
