@@ -29,7 +29,7 @@ std::vector<pid_t>& children()
     return pids;
 }
 
-pid_t spawn(const std::vector<std::string>& argv, int keepFd = -1)
+pid_t spawn(const std::vector<std::string>& argv)
 {
     std::vector<char*> args;
     for (const std::string& a : argv)
@@ -40,7 +40,6 @@ pid_t spawn(const std::vector<std::string>& argv, int keepFd = -1)
     // The helpers' chatter stays out of the test log.
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    (void)keepFd;
     pid_t pid = 0;
     const int rc = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
     posix_spawn_file_actions_destroy(&actions);

@@ -30,6 +30,8 @@ const QHash<QString, int> kSampleErrors = {
     {QStringLiteral("Report_AddSort"), 5},     {QStringLiteral("Report_Query"), 91},
     {QStringLiteral("GridPreview"), 91},       {QStringLiteral("DBGridPreview"), 91},
     {QStringLiteral("MSFlexGridPreview"), 91},
+    // The preview window's toolbar is not built, so it holds no custom buttons to show.
+    {QStringLiteral("ShowCustomButton.let"), 35601},
 };
 
 // Lets whose get does not simply give back the value just set (the value is held, refused or
@@ -112,7 +114,7 @@ TEST_F(ControlDispatch, EveryIdentifierReachesItsMemberAndEveryNameMapsBack)
         auto expected = [&](const QString& accessor) {
             if (kNotYet.contains(name) || kNotYet.contains(name + accessor))
                 return 445;
-            return kSampleErrors.value(name, 0);
+            return kSampleErrors.value(name + accessor, kSampleErrors.value(name, 0));
         };
         if (m.isMethod()) {
             if (m.id == Vellumark::idAbout)  // the modal about box: close it again

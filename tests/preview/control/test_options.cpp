@@ -220,7 +220,11 @@ TEST_F(ControlOptions, TheButtonAndToolbarFlagsAreHeldWhileAPreviewIsShown)
     frmPreview::instance().Hide();
     QStringList expected;
     for (const Flag& f : flags) {
-        let(f.id, !f.initial);
+        // The toolbar was never built, so it has no custom buttons: that let fails after storing.
+        if (f.id == Vellumark::idShowCustomButton)
+            EXPECT_ANY_THROW(let(f.id, !f.initial));
+        else
+            let(f.id, !f.initial);
         EXPECT_EQ(get(f.id).toBoolean(), !f.initial) << f.name;
         EXPECT_EQ(f.variable, !f.initial) << f.name;
         expected << QString::fromLatin1(f.name);
