@@ -14,6 +14,7 @@
 #include "platform/runtime/CodePage.h"
 #include "platform/runtime/Conversions.h"
 #include "platform/runtime/Errors.h"
+#include "platform/runtime/SafeSave.h"
 #include "preview/control/PreviewLibrary.h"
 #include "preview/engine/CollectionSortRoutines_Module.h"
 #include "preview/engine/Preview_Module.h"
@@ -70,22 +71,17 @@ void appendAnsi(QByteArray& out, QStringView text)
         *d++ = c.unicode() < 0x80 ? char(c.unicode()) : ansiByte(c);
 }
 
-// An ANSI text file opened for output (created, or emptied when it exists), written line by line,
-// each line ending in CR LF. A file that cannot be opened takes no line; a failed write is dropped.
-// A line is put together in the file's buffer, piece by piece, and ended with endLine.
+// An ANSI text file for output, put together line by line, each line ending in CR LF, and written
+// when it is closed: beside the old file first, which it replaces only when every byte is on disk, so
+// a full disk or a file that cannot be written leaves the file as it was and takes no report. A line
+// is put together piece by piece and ended with endLine.
 class AnsiTextFile {
 public:
-    explicit AnsiTextFile(const QString& name)
+    explicit AnsiTextFile(const QString& name) : m_name(name), m_open(!name.isEmpty())
     {
-        m_buffer.reserve(kWriteBlock + 4096);
-        if (name.isEmpty())
-            return;
-        m_file.setFileName(name);
-        m_open = m_file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered);
+        m_buffer.reserve(kWriteBlock);
     }
     ~AnsiTextFile() { close(); }
-
-    bool isOpen() const { return m_open; }
 
     void line(QStringView text)
     {
@@ -106,30 +102,21 @@ public:
     }
     void endLine()
     {
-        if (!m_open)
-            return;
-        m_buffer += "\r\n";
-        if (m_buffer.size() >= kWriteBlock)
-            flush();
+        if (m_open)
+            m_buffer += "\r\n";
     }
 
     void close()
     {
         if (!m_open)
             return;
-        flush();
-        m_file.close();
         m_open = false;
-    }
-
-private:
-    void flush()
-    {
-        m_file.write(m_buffer);
+        (void)platform::runtime::saveFileReplacing(m_name, m_buffer);
         m_buffer.clear();
     }
 
-    QFile m_file;
+private:
+    QString m_name;
     QByteArray m_buffer;
     bool m_open = false;
 };

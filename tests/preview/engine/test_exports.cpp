@@ -8,6 +8,7 @@
 #include "preview/engine/PreviewGlobals.h"
 #include "preview/engine/clsvPreview.h"
 #include "preview/window/frmPreview.h"
+#include "tests/support/FullDisk.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <QDir>
@@ -226,6 +227,37 @@ TEST_F(Exports, TextsAtOneHeightKeepTheirOrder)
         ASSERT_LT(h.indexOf("Name"), h.indexOf("Amount"));
         ASSERT_LT(h.indexOf("Amount"), h.indexOf("Date"));
         ASSERT_EQ(textFile(), lines({"NaXY                Amount              Date"}));
+    }
+}
+
+// An export that cannot be written whole (a full disk) leaves the file of the previous export as it
+// was, instead of an empty or cut-off file.
+TEST_F(Exports, AFailedExportKeepsThePreviousFile)
+{
+    testenv::FullDisk disk;
+    for (const auto& [mode, name] : {std::pair{PREVIEW_TEXTFILE_KEEP, "old.txt"}, std::pair{PREVIEW_HTMLFILE_KEEP, "old.htm"}}) {
+        const QString path = disk.path() + QLatin1Char('/') + QLatin1String(name);
+        doc.KillDoc();
+        doc.Constructor();
+        at(0, 0, QStringLiteral("kept"));
+        doc.setOutputFile(path);
+        doc.EndDocument(Variant(int16_t(mode)));
+        QFile before(path);
+        ASSERT_TRUE(before.open(QIODevice::ReadOnly));
+        const QByteArray old = before.readAll();
+        before.close();
+        ASSERT_TRUE(old.contains("kept"));
+
+        disk.fill();
+        for (int row = 0; row < 40; ++row)
+            at(0, row + 1, QStringLiteral("a longer document that no longer fits on the disk"));
+        doc.EndDocument(Variant(int16_t(mode)));
+        disk.release();
+        QFile after(path);
+        ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+        EXPECT_EQ(after.readAll(), old) << name;
+        EXPECT_TRUE(QDir(disk.path()).entryList({QLatin1String(name) + QStringLiteral(".*")}, QDir::Files | QDir::Hidden).isEmpty())
+            << name;   // no half-written file is left beside it
     }
 }
 
