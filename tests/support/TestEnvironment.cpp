@@ -1,6 +1,7 @@
 #include "tests/support/TestEnvironment.h"
 
 #include "platform/com/Registry.h"
+#include "platform/forms/Form.h"
 #include "platform/forms/Testing.h"
 #include "platform/printing/Printer.h"
 #include "platform/runtime/Locale.h"
@@ -56,6 +57,12 @@ QString tempDir()
     return holder()->path();
 }
 
+QString configDir()
+{
+    prepareProcess();
+    return qEnvironmentVariable("XDG_CONFIG_HOME");
+}
+
 QString makeTempSubdir(const QString& name)
 {
     QDir root(tempDir());
@@ -95,6 +102,7 @@ void endTest()
 {
     for (auto it = resets().rbegin(); it != resets().rend(); ++it)
         (*it)();
+    platform::forms::releaseDefaultInstances();
     platform::forms::testing::resetHooks();
     platform::printing::useSystemPrinters();
     platform::runtime::resetUserLocale();

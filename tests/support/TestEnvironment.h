@@ -14,6 +14,10 @@ void prepareProcess();
 // The fresh temporary folder of this process (HOME and XDG_CONFIG_HOME point into it).
 QString tempDir();
 
+// The folder XDG_CONFIG_HOME names: the settings store, the class registry and WIN.INI live below
+// it. Each test gets a new one (beginTest).
+QString configDir();
+
 // A new empty folder below tempDir().
 QString makeTempSubdir(const QString& name);
 
@@ -28,8 +32,9 @@ QString binaryDir();
 // Points the settings store, the class registry and WIN.INI (XDG_CONFIG_HOME, XDG_DATA_HOME,
 // XDG_CACHE_HOME) at new empty folders of their own.
 void beginTest();
-// Runs the registered resets, newest first, then returns the platform layer to its start: the forms
-// layer's test hooks, the printers, the user's locale and the class registry's path.
+// Runs the registered resets, newest first, then returns the platform layer to its start: the forms'
+// default instances (released), the test hooks of the forms layer, the printers, the user's locale
+// and the class registry's path.
 void endTest();
 // Registers a reset of a library's process-wide state for endTest; returns true so that a test
 // program can register from a namespace-scope initialiser.
