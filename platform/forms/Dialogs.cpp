@@ -425,5 +425,12 @@ void watchUnhandledErrors()
 
 const std::vector<int32_t>& unhandledErrors() { return hooks().unhandled; }
 
+void resetHooks()
+{
+    hooks() = Hooks{};
+    setUnhandledErrorHandler(nullptr);
+    clearCursorPos();
+}
+
 } // namespace testing
 } // namespace platform::forms

@@ -51,6 +51,36 @@ std::function<void(int32_t, const QString&)>& unhandledHandler()
 
 std::vector<Form*> allForms() { return formList(); }
 
+namespace {
+std::vector<Form**>& defaultInstanceSlotList()
+{
+    static std::vector<Form**> list;
+    return list;
+}
+} // namespace
+
+void Form::registerDefaultInstance(Form*& slot) { defaultInstanceSlotList().push_back(&slot); }
+
+void releaseDefaultInstances()
+{
+    auto& pending = defaultInstanceSlotList();
+    while (!pending.empty()) {
+        Form** slot = pending.back();
+        pending.pop_back();
+        Form* form = *slot;
+        *slot = nullptr;
+        if (!form)
+            continue;
+        if (form->isLoaded()) {
+            try {
+                form->Unload();
+            } catch (...) {
+            }
+        }
+        delete form;
+    }
+}
+
 Form* activeFormOfProgram() { return g_activeForm; }
 
 void setUnhandledErrorHandler(std::function<void(int32_t number, const QString& description)> handler)

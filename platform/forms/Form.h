@@ -181,17 +181,20 @@ public:
 protected:
     explicit Form(const QString& name);
 
-    // The default instance of a form class: created on first use, lives as long as the process.
-    // Form_Initialize runs once, right after construction.
+    // The default instance of a form class: created on first use, lives until
+    // releaseDefaultInstances (the process's end otherwise). Form_Initialize runs once, right after
+    // construction.
     template <class T>
     static T& defaultInstance()
     {
-        static T* instance = [] {
+        static Form* instance = nullptr;
+        if (!instance) {
             T* f = new T();
+            instance = f;
+            registerDefaultInstance(instance);
             f->initialized();
-            return f;
-        }();
-        return *instance;
+        }
+        return static_cast<T&>(*instance);
     }
 
     // Loads the form when it is not loaded (the runtime's implicit load).
@@ -217,6 +220,7 @@ private:
     friend class ControlEventFilter;
     void initialized();
     void unloadWith(int16_t mode);
+    static void registerDefaultInstance(Form*& slot);
 
     QString m_name;
     std::unique_ptr<Impl> m_impl;
@@ -229,5 +233,10 @@ void reportUnhandledError(std::exception_ptr error);
 
 // Every form object that exists (loaded or not), in creation order.
 std::vector<Form*> allForms();
+
+// Sets every default instance to Nothing, newest first: a loaded one is unloaded (its events run; a
+// cancel or a failure there does not keep it), then the object is destroyed, so the next use creates
+// the form afresh with its design values and new member variables.
+void releaseDefaultInstances();
 
 } // namespace platform::forms

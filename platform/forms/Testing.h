@@ -73,4 +73,8 @@ void clearCursorPos();
 void watchUnhandledErrors();
 const std::vector<int32_t>& unhandledErrors();
 
+// Drops every hook above: queued answers, pending modal actions, the records, the program-end handler
+// and its count, the watched errors and the cursor position.
+void resetHooks();
+
 } // namespace platform::forms::testing

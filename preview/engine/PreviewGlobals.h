@@ -25,6 +25,10 @@ void releasePreviewLines();
 // The one document of the process, created on first use.
 clsvPreview& vPreview();
 
+// Back to the state of a process that has not used the library yet: the document is ended
+// (Class_Terminate) and dropped, and the settings below take their first values again.
+void resetState();
+
 inline int16_t nMarginWidth = 0;   // total non-printable width of the sheet, twips (both sides)
 inline int16_t nMarginHeight = 0;  // total non-printable height of the sheet, twips
 inline int16_t nLastPage = 0;      // 0-based index of the last page

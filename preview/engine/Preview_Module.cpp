@@ -64,6 +64,12 @@ Collection<QString>& colInterfaceTexts()
     return col;
 }
 
+void resetState()
+{
+    colInterfaceTexts().Clear();
+    DropStyles();
+}
+
 void LoadInterfaceTexts()
 {
     Collection<QString>& col = colInterfaceTexts();

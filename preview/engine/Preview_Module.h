@@ -42,6 +42,9 @@ void DropStyles();
 // keeps the values it has.
 void CreateDefaultStyles();
 
+// Empties the interface texts and the named styles, as in a process that has not used them yet.
+void resetState();
+
 // ---- key filters ----------------------------------------------------------------------------------
 
 // Cancels (sets to 0) every key but Backspace and the digits.

@@ -15,6 +15,12 @@ namespace Traduct_Module {
 int32_t nLanguageBase = 0;
 bool bModifyInterfaceText = false;
 
+void resetState()
+{
+    nLanguageBase = 0;
+    bModifyInterfaceText = false;
+}
+
 namespace {
 
 // The text with its leading and trailing blanks removed (blanks only, as the runtime's Trim).

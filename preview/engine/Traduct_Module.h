@@ -20,8 +20,12 @@ extern int32_t nLanguageBase;
 // string table. Process-wide; the control's ModifyInterfaceText property sets it.
 extern bool bModifyInterfaceText;
 
+// English and the library's own texts again (both values above at their start).
+void resetState();
+
 // The shown form of a tagged text; a text without a tag, or whose tag is not a number, comes back
 // unchanged. Never fails.
+
 QString TranslateText(const QString& s);
 
 // Translates, in place, the caption of a window and those of its labels, menu items, command

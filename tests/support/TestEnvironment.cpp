@@ -1,11 +1,21 @@
 #include "tests/support/TestEnvironment.h"
 
+#include "platform/runtime/OleDate.h"
+
+#include "platform/com/Registry.h"
+#include "platform/forms/Form.h"
+#include "platform/forms/Testing.h"
+#include "platform/printing/Printer.h"
+#include "platform/runtime/Locale.h"
+
 #include <QDir>
 #include <QFile>
+#include <QLocale>
 #include <QTemporaryDir>
 
 #include <cstdlib>
 #include <memory>
+#include <vector>
 
 namespace testenv {
 namespace {
@@ -64,6 +74,12 @@ QString tempDir()
     return holder()->path();
 }
 
+QString configDir()
+{
+    prepareProcess();
+    return qEnvironmentVariable("XDG_CONFIG_HOME");
+}
+
 QString makeTempSubdir(const QString& name)
 {
     QDir root(tempDir());
@@ -72,6 +88,44 @@ QString makeTempSubdir(const QString& name)
         candidate = name + QString::number(i);
     root.mkpath(candidate);
     return root.filePath(candidate);
+}
+
+void beginTest()
+{
+    const QString home = makeTempSubdir(QStringLiteral("test"));
+    for (const char* name : {"config", "data", "cache"})
+        QDir(home).mkpath(QString::fromLatin1(name));
+    const QByteArray root = home.toUtf8();
+    setenv("XDG_CONFIG_HOME", (root + "/config").constData(), 1);
+    setenv("XDG_DATA_HOME", (root + "/data").constData(), 1);
+    setenv("XDG_CACHE_HOME", (root + "/cache").constData(), 1);
+}
+
+namespace {
+std::vector<std::function<void()>>& resets()
+{
+    static std::vector<std::function<void()>> list;
+    return list;
+}
+} // namespace
+
+bool addStateReset(std::function<void()> reset)
+{
+    resets().push_back(std::move(reset));
+    return true;
+}
+
+void endTest()
+{
+    for (auto it = resets().rbegin(); it != resets().rend(); ++it)
+        (*it)();
+    platform::forms::releaseDefaultInstances();
+    platform::forms::testing::resetHooks();
+    platform::printing::useSystemPrinters();
+    platform::runtime::resetUserLocale();
+    platform::runtime::setTodayForTests(std::nullopt);
+    QLocale::setDefault(QLocale(QStringLiteral("en_US")));
+    platform::com::ClassRegistry::setPathOverride(QString());
 }
 
 QString sourceDir() { return QStringLiteral(PROJECT_SOURCE_DIR); }

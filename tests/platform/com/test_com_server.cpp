@@ -38,7 +38,7 @@ protected:
 
 TEST_F(ComServer, RegistrationWritesTheClassItsProgIdAndTheTypeLibrary)
 {
-    EXPECT_EQ(ClassRegistry::path(), testenv::tempDir() + QStringLiteral("/config/kestrane/classes.reg"));
+    EXPECT_EQ(ClassRegistry::path(), testenv::configDir() + QStringLiteral("/kestrane/classes.reg"));
     EXPECT_TRUE(QFileInfo::exists(ClassRegistry::path()));
 
     const ClassRegistry reg = ClassRegistry::load();
