@@ -52,9 +52,9 @@ void SetControlToolTip(forms::Control& control)
         {&w.cmdAbout, "About@6"},
         {&w.cmdExit, "Exit the preview display@44"},
     };
-    for (const auto& [button, toolTip] : buttons)
-        if (is(*button)) {
-            skipOnError([&] { button->setToolTipText(translated(toolTip)); });
+    for (const auto& entry : buttons)
+        if (is(*entry.first)) {
+            skipOnError([&] { entry.first->setToolTipText(translated(entry.second)); });
             return;
         }
 }

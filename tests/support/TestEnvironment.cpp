@@ -1,12 +1,12 @@
 #include "tests/support/TestEnvironment.h"
 
-#include "platform/runtime/OleDate.h"
 
 #include "platform/com/Registry.h"
 #include "platform/forms/Form.h"
 #include "platform/forms/Testing.h"
 #include "platform/printing/Printer.h"
 #include "platform/runtime/Locale.h"
+#include "platform/runtime/OleDate.h"
 
 #include <QDir>
 #include <QFile>
