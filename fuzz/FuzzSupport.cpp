@@ -7,6 +7,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <cstdio>
+#include <cstdlib>
 #include <QWidget>
 
 #include <cstring>
@@ -96,6 +98,12 @@ std::pair<QByteArray, QByteArray> splitOnce(const QByteArray& input, const QByte
     if (at < 0)
         return {input, {}};
     return {input.left(at), input.mid(at + separator.size())};
+}
+
+void fail(const char* what, const QString& text)
+{
+    std::fprintf(stderr, "%s\n--- text ---\n%s\n---\n", what, qPrintable(text));
+    std::abort();
 }
 
 } // namespace fuzz

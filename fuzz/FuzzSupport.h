@@ -43,4 +43,7 @@ QString writeTempFile(const QString& name, const QByteArray& content);
 // the part before and the part after. Without the separator the whole input is the first part.
 std::pair<QByteArray, QByteArray> splitOnce(const QByteArray& input, const QByteArray& separator);
 
+// Reports a broken property of the input, with the text it came from, and ends the run as a crash.
+[[noreturn]] void fail(const char* what, const QString& text);
+
 } // namespace fuzz

@@ -14,15 +14,7 @@ using platform::runtime::OleDate;
 using platform::runtime::RuntimeError;
 using platform::runtime::Variant;
 
-namespace {
-
-[[noreturn]] void fail(const char* what, const QString& text)
-{
-    std::fprintf(stderr, "%s\n--- text ---\n%s\n---\n", what, qPrintable(text));
-    std::abort();
-}
-
-} // namespace
+using fuzz::fail;
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {

@@ -10,15 +10,7 @@
 using platform::com::ClassEntry;
 using platform::com::ClassRegistry;
 
-namespace {
-
-[[noreturn]] void fail(const char* what, const QString& text)
-{
-    std::fprintf(stderr, "%s\n--- text ---\n%s\n---\n", what, qPrintable(text));
-    std::abort();
-}
-
-} // namespace
+using fuzz::fail;
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {

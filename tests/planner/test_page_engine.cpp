@@ -475,9 +475,9 @@ TEST_F(Pages, PageFilesThatCannotBeCreatedAreReportedWithTheirFolder)
 TEST(PageFiles, PageFolderIsTheRuntimeFolderElseTheCacheFolder)
 {
     const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
-    EXPECT_EQ(modMain::pageFolder(), testenv::tempDir() + "/runtime/kestranepro");
+    EXPECT_EQ(modMain::pageFolder(), QString::fromLocal8Bit(runtime) + "/kestranepro");
     qunsetenv("XDG_RUNTIME_DIR");
-    EXPECT_EQ(modMain::pageFolder(), testenv::tempDir() + "/cache/kestranepro");
+    EXPECT_EQ(modMain::pageFolder(), qEnvironmentVariable("XDG_CACHE_HOME") + "/kestranepro");
     qputenv("XDG_RUNTIME_DIR", runtime);
 }
 
