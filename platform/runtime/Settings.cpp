@@ -165,8 +165,8 @@ IniFile load(const QString& path)
         if (!current)
             continue; // lines before the first section belong to nothing
         const QString key = unescape(line, pos, '=');
-        if (pos >= line.size())
-            continue; // no "=": not a setting
+        if (pos >= line.size() || key.isEmpty())
+            continue; // no "=", or no name: not a setting
         ++pos;
         const QString value = unescape(line, pos, QChar());
         const qsizetype at = current->indexOf(key);

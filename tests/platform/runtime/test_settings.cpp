@@ -101,6 +101,19 @@ TEST(Settings, EmptyNamesAndUnwritableStore)
     qputenv("XDG_CONFIG_HOME", saved);
 }
 
+// A line of the store's file without a name ("=v") names no setting: it is not listed, and the other
+// settings of its section read as before.
+TEST(Settings, ALineWithoutANameIsNoSetting)
+{
+    QDir().mkpath(settingsFolder());
+    QFile f(settingsFile(kApp));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write("[A]\n=v\nk=w\n");
+    f.close();
+    EXPECT_EQ(GetAllSettings(kApp, "A"), (Pairs{{"k", "w"}}));
+    EXPECT_EQ(GetSetting(kApp, "A", "k"), "w");
+}
+
 TEST(Settings, PlatformSettingsShareTheStore)
 {
     EXPECT_EQ(platformSetting("Printing", "PdfFolder", "/default"), "/default");
