@@ -10,6 +10,7 @@
 // and the growth of recording, save, load, sort and rendering from 1,000 to 1,000,000 records.
 // Run: bench_document_speed [rounds [rows]]: 11 rounds by default; rows is a comma-separated choice of
 // load, save, record, render, export and growth (all by default).
+#include "bench/BenchDocuments.h"
 #include "bench/BenchRatio.h"
 #include "platform/forms/PictureBox.h"
 #include "platform/printing/Printer.h"
@@ -58,22 +59,8 @@ void prepareDocument()
 // A document of `records` records: mostly text, a line and a circle in every ten, pages of 100.
 void recordMixed(int records)
 {
-    clsvPreview& doc = vPreview();
     prepareDocument();
-    for (int i = 0; i < records; ++i) {
-        if (i % 100 == 99)
-            doc.NewPages();
-        switch (i % 10) {
-        case 3:
-            doc.TraceLine(0, int16_t(i % 100 * 150), 9000, int16_t(i % 100 * 150), Variant(int32_t(0xFF)));
-            break;
-        case 7:
-            doc.TraceCircle(500, 500, 120.0f, Variant(), Variant(1.0), Variant(2.0));
-            break;
-        default:
-            doc.Preview(Variant(QStringLiteral("Payment %1 to creditor, balance 1,234.56").arg(i)));
-        }
-    }
+    benchdoc::recordMixedRecords(records);
 }
 
 // Pages of 200 records, 150 texts in three columns and 50 lines, as a report page.

@@ -1,6 +1,7 @@
 // bench-links: Preview
 // The structured file: saving and loading 100,000 records (21.8 MB) against a plain write and read of
 // the same bytes in the same run.
+#include "bench/BenchDocuments.h"
 #include "platform/printing/Printer.h"
 #include "platform/runtime/Variant.h"
 #include "preview/engine/PreviewGlobals.h"
@@ -29,20 +30,7 @@ void recordDocument()
     doc.KillDoc();
     doc.setFontName(QStringLiteral("Arial"));
     doc.setFontSize(10);
-    for (int i = 0; i < kRecords; ++i) {
-        if (i % 100 == 99)
-            doc.NewPages();
-        switch (i % 10) {
-        case 3:
-            doc.TraceLine(0, int16_t(i % 100 * 150), 9000, int16_t(i % 100 * 150), Variant(int32_t(0xFF)));
-            break;
-        case 7:
-            doc.TraceCircle(500, 500, 120.0f, Variant(), Variant(1.0), Variant(2.0));
-            break;
-        default:
-            doc.Preview(Variant(QStringLiteral("Payment %1 to creditor, balance 1,234.56").arg(i)));
-        }
-    }
+    benchdoc::recordMixedRecords(kRecords);
 }
 
 void BM_SaveStructured(benchmark::State& state)

@@ -5,10 +5,10 @@
 #include "platform/forms/Testing.h"
 #include "platform/runtime/App.h"
 #include "platform/runtime/Settings.h"
+#include "tests/planner/ui/PlannerWindowWaits.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -19,16 +19,9 @@
 
 namespace ft = platform::forms::testing;
 using platform::runtime::App;
+using plannerui::waitUntil;
 
 namespace {
-
-bool waitUntil(const std::function<bool()>& done, int ms = 30000)
-{
-    QDeadlineTimer deadline(ms);
-    while (!done() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return done();
-}
 
 // A program folder with the real templates.
 QString programFolder()

@@ -11,11 +11,11 @@
 #include "platform/runtime/App.h"
 #include "tests/planner/PlanFixture.h"
 #include "tests/planner/PreviewControlFixture.h"
+#include "tests/planner/ui/PlannerWindowWaits.h"
 #include "tests/support/CupsScheduler.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
@@ -25,31 +25,10 @@
 namespace ft = platform::forms::testing;
 namespace forms = platform::forms;
 using platform::runtime::App;
+using plannerui::waitUntil;
+using plannerui::pageHolds;
 
 namespace {
-
-bool waitUntil(const std::function<bool()>& done, int ms = 30000)
-{
-    QDeadlineTimer deadline(ms);
-    while (!done() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return done();
-}
-
-bool pageHolds(frmMain& f, const QString& marker)
-{
-    const QString url = f.WebBrowser1.LocationURL();
-    if (!url.mid(url.lastIndexOf('/') + 1).startsWith("fw") || f.WebBrowser1.Busy())
-        return false;
-    QString body;
-    bool done = false;
-    f.WebBrowser1.runScript("document.documentElement.outerHTML", [&](const QString& s) {
-        body = s;
-        done = true;
-    });
-    waitUntil([&] { return done; }, 5000);
-    return body.contains(marker);
-}
 
 forms::Form* formNamed(const char* name)
 {

@@ -8,10 +8,10 @@
 #include "platform/runtime/App.h"
 #include "tests/planner/PlanFixture.h"
 #include "tests/planner/PreviewControlFixture.h"
+#include "tests/planner/ui/PlannerWindowWaits.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 
@@ -19,16 +19,10 @@
 
 namespace ft = platform::forms::testing;
 using platform::runtime::App;
+using plannerui::waitUntil;
+using plannerui::pageHolds;
 
 namespace {
-
-bool waitUntil(const std::function<bool()>& done, int ms = 30000)
-{
-    QDeadlineTimer deadline(ms);
-    while (!done() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return done();
-}
 
 const std::vector<plantest::CreditorRow> threeCreditors = {{"Harbor Card", "19.99", "4200.00", "105.00"},
                                                              {"Auto Loan", "6.50", "9800.00", "240.00"},
@@ -57,21 +51,6 @@ QString planOnTheSummary(const std::vector<plantest::CreditorRow>& creditors = t
     const QString file = dir + "/three.fwp";
     plan.save(file);
     return file;
-}
-
-bool pageHolds(frmMain& f, const QString& marker)
-{
-    const QString url = f.WebBrowser1.LocationURL();
-    if (!url.mid(url.lastIndexOf('/') + 1).startsWith("fw") || f.WebBrowser1.Busy())
-        return false;
-    QString body;
-    bool done = false;
-    f.WebBrowser1.runScript("document.documentElement.outerHTML", [&](const QString& s) {
-        body = s;
-        done = true;
-    });
-    waitUntil([&] { return done; }, 5000);
-    return body.contains(marker);
 }
 
 // Follows the first profile box's link, as the user clicks it.
