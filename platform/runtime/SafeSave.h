@@ -5,6 +5,9 @@
 #include <QByteArray>
 #include <QString>
 #include <cstdint>
+#include <functional>
+
+class QFileDevice;
 
 namespace platform::runtime {
 
@@ -18,6 +21,15 @@ struct SaveResult {
 };
 
 SaveResult saveFileReplacing(const QString& path, const QByteArray& bytes);
+
+// The same for content written piece by piece: `write` writes into the new file (opened unbuffered)
+// and answers 0, or the system's error number of the write that failed; an error of the file itself
+// or an exception from `write` drops the new file as well (the exception goes on to the caller).
+using SaveWriter = std::function<int(QFileDevice& file)>;
+SaveResult saveFileReplacing(const QString& path, const SaveWriter& write);
+
+// Writes `size` bytes into a file opened by saveFileReplacing; 0, or the system's error number.
+int writeAll(QFileDevice& file, const char* bytes, qsizetype size);
 
 // As saveFileReplacing; a failure raises its runtime error with the reason in the description.
 void saveFileOrRaise(const QString& path, const QByteArray& bytes);

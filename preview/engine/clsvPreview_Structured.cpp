@@ -4,10 +4,10 @@
 #include "platform/forms/Screen.h"
 #include "platform/runtime/Conversions.h"
 #include "platform/runtime/Errors.h"
+#include "platform/runtime/SafeSave.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QtEndian>
 #include <algorithm>
 #include <exception>
@@ -160,26 +160,17 @@ void clsvPreview::SaveStructured(bool bKeep)
     // been written: a save that fails (a full disk, a file-size limit) leaves the previous file as it
     // was and no half-written one.
     skipOnError([&] {
-        QSaveFile file(sOutputFile);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-            raiseError(file.error() == QFileDevice::PermissionsError ? errPermissionDenied : errPathFileAccess);
-        try {
+        const SaveResult saved = saveFileReplacing(sOutputFile, [&](QFileDevice& file) {
             StructuredWriter writer(file);
             // The whole document is written, however many records it holds.
             for (const clsPreviewLinePtr& line : colPreviewLines())
                 if (line)
                     PutStructuredRecord(writer, *line);
             writer.flush();
-        } catch (...) {
-            file.cancelWriting();
-            throw;
-        }
-        if (file.error() != QFileDevice::NoError) {
-            file.cancelWriting();
-            raiseError(errDiskFull);
-        }
-        if (!file.commit())
-            raiseError(errDeviceIO);
+            return 0;
+        });
+        if (!saved)
+            raiseError(saved.error, saved.reason);
     });
     if (!bKeep)
         Destructor();
