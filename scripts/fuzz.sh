@@ -4,8 +4,10 @@
 #
 #   scripts/fuzz.sh build                 build every target
 #   scripts/fuzz.sh check [SECONDS]       build, replay every regression input, then fuzz each target
-#                                         for SECONDS (20) from its seeds; a crash, a sanitizer report
-#                                         or a hang (10 s for one input) fails (CI runs this)
+#                                         for SECONDS (20) from its seeds with a fixed random seed
+#                                         (FUZZ_SEED, 1), so a failure can be run again as it came; a
+#                                         crash, a sanitizer report or a hang (10 s for one input) fails
+#                                         (CI runs this)
 #   scripts/fuzz.sh run TARGET [SECONDS] [libFuzzer options...]
 #                                         fuzz one target (600 s) with a growing corpus kept in
 #                                         build-fuzz/work/TARGET; crashes go to build-fuzz/artifacts/TARGET/
@@ -88,7 +90,7 @@ case "${1:-check}" in
     for t in $(targets); do
       replay "$t" >"$dir/replay-$t.log" 2>&1 || { cat "$dir/replay-$t.log"; failed+=("$t (regression)"); continue; }
       echo "fuzz: $t for ${secs}s"
-      if ! run_target "$t" "$secs" >"$dir/run-$t.log" 2>&1; then
+      if ! run_target "$t" "$secs" -seed="${FUZZ_SEED:-1}" >"$dir/run-$t.log" 2>&1; then
         tail -n 80 "$dir/run-$t.log"
         failed+=("$t")
       else

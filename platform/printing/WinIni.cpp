@@ -126,6 +126,18 @@ std::optional<QString> defaultDevice()
     return d->DeviceName() + QLatin1Char(',') + d->DriverName() + QLatin1Char(',') + d->Port();
 }
 
+bool fitsLine(const QString& text)
+{
+    return !text.contains(QLatin1Char('\n')) && !text.contains(QLatin1Char('\r'));
+}
+
+bool fitsKey(const QString& key)
+{
+    const QString trimmed = key.trimmed();
+    return !trimmed.isEmpty() && !trimmed.startsWith(QLatin1Char('[')) && !trimmed.startsWith(QLatin1Char(';'))
+           && !key.contains(QLatin1Char('=')) && fitsLine(key);
+}
+
 } // namespace
 
 QString winIniPath()
@@ -211,8 +223,11 @@ bool writeProfileValue(const QString& section, const QString& key, const QString
 {
     if (section.isNull() || sameName(section, kPrinterPorts))
         return false;
-    // A blank name could not be read back.
-    if (!key.isNull() && key.trimmed().isEmpty())
+    // Only what reads back as written goes into the file: a blank key, or a key that would read as a
+    // header, a comment or another split of its line, would change other entries instead.
+    if (!key.isNull() && !fitsKey(key))
+        return false;
+    if (!fitsLine(section) || section.contains(QLatin1Char(']')) || !fitsLine(value))
         return false;
     IniFile ini = load();
     Section* s = ini.find(section);

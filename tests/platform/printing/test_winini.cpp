@@ -121,3 +121,34 @@ TEST_F(WinIni, LineWithoutANameIsKeptAsItStandsAndNamesNothing)
     EXPECT_FALSE(writeProfileValue(QStringLiteral("Tests"), QStringLiteral(" "), QStringLiteral("3")));
     EXPECT_FALSE(writeProfileValue(QStringLiteral("Tests"), QStringLiteral(""), QStringLiteral("3")));
 }
+
+TEST_F(WinIni, NamesAndValuesThatWouldNotReadBackAreRefusedAndChangeNothing)
+{
+    const QByteArray text("[A]\r\n[B]\r\nkey=1\r\n");
+    QFile file(winIniPath());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(text);
+    file.close();
+    const struct { const char* section; const char* key; const char* value; } refused[] = {
+        {"A", "[B]", "v"},        // would read as a header before [B], hiding its keys
+        {"A", " [B]", "v"},
+        {"A", ";c", "v"},         // would read as a comment
+        {"A", "k=x", "v"},        // would read as key "k"
+        {"A", "k\nB", "v"},
+        {"A", "k", "1\r\n[B]"}, // a second line
+        {"B]x", "k", "v"},        // would read as section "B"
+        {"A\n[B]", "k", "v"},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.key);
+        EXPECT_FALSE(writeProfileValue(QString::fromUtf8(c.section), QString::fromUtf8(c.key),
+                                       QString::fromUtf8(c.value)));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), text);
+        file.close();
+    }
+    EXPECT_EQ(storedProfileValue(QStringLiteral("B"), QStringLiteral("key")), QStringLiteral("1"));
+    // A key with a bracket or a semicolon further in reads back as written.
+    EXPECT_TRUE(writeProfileValue(QStringLiteral("A"), QStringLiteral("k[1];x"), QStringLiteral("[v]")));
+    EXPECT_EQ(storedProfileValue(QStringLiteral("A"), QStringLiteral("k[1];x")), QStringLiteral("[v]"));
+}
