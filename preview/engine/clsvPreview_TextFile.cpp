@@ -58,23 +58,32 @@ public:
         return !fill();
     }
 
-    QByteArray readLine()
+    // The next line, of which only the start is kept: once it holds `keep` bytes other than line
+    // feeds, the rest of the line is read past unkept, so that one huge line costs no memory.
+    QByteArray readLine(qsizetype keep)
     {
         requireOpen();
         if (!fill())
             raiseError(errInputPastEnd);
         QByteArray line;
+        qsizetype kept = 0; // bytes of `line` other than line feeds
+        const auto append = [&](const char* at, qsizetype n) {
+            for (const char* end = at + n; at < end && kept < keep; ++at) {
+                line.append(*at);
+                kept += *at != '\n';
+            }
+        };
         for (;;) {
             const qsizetype cr = m_buffer.indexOf('\r', m_pos);
             if (cr >= 0) {
-                line.append(m_buffer.constData() + m_pos, cr - m_pos);
+                append(m_buffer.constData() + m_pos, cr - m_pos);
                 m_pos = cr + 1;
                 // The line feed of a CR LF pair belongs to the break, also across a block boundary.
                 if (fill() && m_buffer.at(m_pos) == '\n')
                     ++m_pos;
                 return line;
             }
-            line.append(m_buffer.constData() + m_pos, m_buffer.size() - m_pos);
+            append(m_buffer.constData() + m_pos, m_buffer.size() - m_pos);
             m_pos = m_buffer.size();
             if (!fill())
                 return line;
@@ -179,7 +188,8 @@ void clsvPreview::LoadTextFile(const QString& sInputFile)
         if (!step([&] { atEnd = file.atEnd(); }) || atEnd)
             break;
         QByteArray bytes;
-        if (!step([&] { bytes = file.readLine(); }))
+        // A record keeps the line's first characters after the marker and the line feeds are gone.
+        if (!step([&] { bytes = file.readLine(kLineWidth + marker.size()); }))
             break; // a file that cannot be read further ends like one that has no more lines
         QString line = fromAnsi(bytes);
 

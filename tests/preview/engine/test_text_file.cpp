@@ -114,6 +114,23 @@ TEST_F(TextFile, LongLinesAreCutTo132CharactersAndOemTextBecomesAnsi)
     EXPECT_EQ(record(3).sText, QString(132, u'z'));
 }
 
+TEST_F(TextFile, AHugeLineKeepsItsFirstCharactersAfterTheMarkerAndLineFeedsGo)
+{
+    // 32 MiB in one line, line feeds among the first characters: what stays is what a line read
+    // whole and then cut would keep.
+    QByteArray huge = "--PAGE--" + QByteArray(32 << 20, 'h');
+    for (int i = 8; i < 400; i += 3)
+        huge[i] = '\n';
+    huge[150] = 'k';
+    sCharNewPage = QStringLiteral("--PAGE--");
+    doc.LoadTextFile(write(huge + "\r\nnext"));
+    ASSERT_EQ(count(), 2);
+    QString whole = QString::fromLatin1(huge.left(1000)).mid(8).remove(u'\n');
+    EXPECT_EQ(record(1).sText, whole.left(132));
+    EXPECT_EQ(record(1).nPage, 1);
+    EXPECT_EQ(record(2).sText, QStringLiteral("next"));
+}
+
 TEST_F(TextFile, HeightModeFillsAPageUpToSixLineHeightsAboveTheBottom)
 {
     const int h = lineHeight();
