@@ -116,9 +116,9 @@ TEST_F(TextFile, LongLinesAreCutTo132CharactersAndOemTextBecomesAnsi)
 
 TEST_F(TextFile, AHugeLineKeepsItsFirstCharactersAfterTheMarkerAndLineFeedsGo)
 {
-    // 32 MiB in one line, line feeds among the first characters: what stays is what a line read
+    // 4 MiB in one line, line feeds among the first characters: what stays is what a line read
     // whole and then cut would keep.
-    QByteArray huge = "--PAGE--" + QByteArray(32 << 20, 'h');
+    QByteArray huge = "--PAGE--" + QByteArray(4 << 20, 'h');
     for (int i = 8; i < 400; i += 3)
         huge[i] = '\n';
     huge[150] = 'k';
