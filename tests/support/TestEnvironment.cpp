@@ -1,12 +1,14 @@
 #include "tests/support/TestEnvironment.h"
 
 
+#include "platform/com/Dispatch.h"
 #include "platform/com/Registry.h"
 #include "platform/forms/Form.h"
 #include "platform/forms/Testing.h"
 #include "platform/printing/Printer.h"
 #include "platform/runtime/Locale.h"
 #include "platform/runtime/OleDate.h"
+#include "platform/runtime/Random.h"
 
 #include <QDir>
 #include <QFile>
@@ -126,6 +128,8 @@ void endTest()
     platform::runtime::setTodayForTests(std::nullopt);
     QLocale::setDefault(QLocale(QStringLiteral("en_US")));
     platform::com::ClassRegistry::setPathOverride(QString());
+    platform::com::installRuntimeHooks();
+    platform::runtime::setRndSeed(327680); // where the generator of a fresh process starts
 }
 
 QString sourceDir() { return QStringLiteral(PROJECT_SOURCE_DIR); }

@@ -117,7 +117,7 @@ TEST_F(FileControlsTest, DirectoryListShowsTheChainAndSortedSubdirectories)
     ASSERT_NE(w, nullptr);
     ASSERT_EQ(w->count(), levels + 3);
     EXPECT_EQ(w->item(0)->text(), "/");
-    EXPECT_EQ(w->item(levels - 1)->text(), "tree");
+    EXPECT_EQ(w->item(levels - 1)->text(), QFileInfo(tree).fileName());
     EXPECT_EQ(w->currentRow(), levels - 1);
 
     // Relative paths go from Path; the same path again changes nothing.
