@@ -119,9 +119,10 @@ bool addStateReset(std::function<void()> reset)
 
 void endTest()
 {
+    // Windows go first: unloading one may still reach the libraries' state, which is reset after.
+    platform::forms::releaseDefaultInstances();
     for (auto it = resets().rbegin(); it != resets().rend(); ++it)
         (*it)();
-    platform::forms::releaseDefaultInstances();
     platform::forms::testing::resetHooks();
     platform::printing::useSystemPrinters();
     platform::runtime::resetUserLocale();
