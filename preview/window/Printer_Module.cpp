@@ -112,8 +112,12 @@ QString PtrToString(uintptr_t nAddress)
 {
     if (nAddress == 0)
         return QStringLiteral("");
+    // The text goes through a buffer of 512 characters: one that fills it without a NUL gives "".
     const char* text = reinterpret_cast<const char*>(nAddress);
-    return platform::runtime::fromAnsi(QByteArray(text, qsizetype(strnlen(text, kTextBufferSize - 1))));
+    const size_t length = strnlen(text, kTextBufferSize);
+    if (length == kTextBufferSize)
+        return QStringLiteral("");
+    return platform::runtime::fromAnsi(QByteArray(text, qsizetype(length)));
 }
 
 } // namespace Printer_Module

@@ -623,8 +623,9 @@ TEST(Printer_Module, FillListFromNulListAndPtrToString)
     EXPECT_EQ(host.list.ListCount(), 0);
     host.Unload();
 
-    const QByteArray longText(600, 'x');
+    const QByteArray longest(511, 'x'), tooLong(512, 'x');
     EXPECT_EQ(Printer_Module::PtrToString(reinterpret_cast<uintptr_t>("Gr\xfc\xdf" "e")), QString::fromUtf8("Grüße"));
-    EXPECT_EQ(Printer_Module::PtrToString(reinterpret_cast<uintptr_t>(longText.constData())).size(), 511);
+    EXPECT_EQ(Printer_Module::PtrToString(reinterpret_cast<uintptr_t>(longest.constData())), QString(511, u'x'));
+    EXPECT_EQ(Printer_Module::PtrToString(reinterpret_cast<uintptr_t>(tooLong.constData())), "");
     EXPECT_EQ(Printer_Module::PtrToString(0), "");
 }
