@@ -146,6 +146,15 @@ std::vector<WorkingCreditor> workingCreditors(const Node& creditors)
     return out;
 }
 
+// The creditors of a working copy loaded from the serialised `creditors` element.
+std::vector<WorkingCreditor> workingCopy(const Node& creditors)
+{
+    DOMDocument working = DOMDocument::create();
+    if (!working.loadXML(creditors.xml()))
+        raiseError(platform::runtime::errInvalidCall, working.parseError());
+    return workingCreditors(working.documentElement());
+}
+
 int sign(double v) { return v > 0 ? 1 : (v < 0 ? -1 : 0); }
 
 // Typed numbers are written with the fewest digits that read back as the same number (at least the
@@ -497,17 +506,13 @@ void writeMonths(const ScenarioMonths& record, std::string& out)
 }
 
 // Simulates the scenario month by month and records its months in `record`.
-Figures simulate(const Node& creditors, const Node& scenario, ScenarioMonths& record)
+// `list` is the scenario's own working copy of the creditors.
+Figures simulate(std::vector<WorkingCreditor> list, const Node& scenario, ScenarioMonths& record)
 {
     const int16_t strategy = CInt(attr(scenario, att::payoffStrategy));
     const int16_t start = CInt(attr(scenario, att::startMonth));
     float pledge = CSng(attr(scenario, att::pledgeAmount));
     const bool firstMonthPledge = scenario.getAttribute(att::liquidationPlan) == QStringLiteral("1");
-
-    DOMDocument working = DOMDocument::create();
-    if (!working.loadXML(creditors.xml()))
-        raiseError(platform::runtime::errInvalidCall, working.parseError());
-    std::vector<WorkingCreditor> list = workingCreditors(working.documentElement());
     const size_t n = list.size();
 
     record.creditorIds.clear();
@@ -660,7 +665,7 @@ ScenarioMonths& scenarioRecord(size_t k)
 void simulateScenario(const Node& creditors, Node scenario)
 {
     ScenarioMonths& record = scenarioRecord(0);
-    writeFigures(scenario, simulate(creditors, scenario, record));
+    writeFigures(scenario, simulate(workingCopy(creditors), scenario, record));
     appendMonths(scenario, record);
 }
 
@@ -682,9 +687,11 @@ DOMDocument buildProfiles(const DOMDocument& planDocument)
     // The selection reads only the scenarios' figures. The months of the profiles it keeps are
     // written after it, from the record of their simulation: the months of the scenarios it drops
     // are never built, and the kept ones hold the same elements they would have held all along.
+    // The creditors are read once; every scenario starts from a copy of them.
+    const std::vector<WorkingCreditor> working = workingCopy(creditors);
     const NodeList all = scenarios.childNodes();
     for (int k = 0; k < all.length(); ++k)
-        writeFigures(all.item(k), simulate(creditors, all.item(k), scenarioRecord(size_t(k))));
+        writeFigures(all.item(k), simulate(working, all.item(k), scenarioRecord(size_t(k))));
     selectProfiles(scenarios);
     for (const Node& sc : scenarios.childNodes())
         for (int k = 0; k < all.length(); ++k)
