@@ -407,9 +407,8 @@ void appendMoney(std::string& out, Raw v, const std::string& decimalPoint)
     out.append(frac, size_t(digits));
 }
 
-// The markup of a scenario's month elements, written as the simulation goes: a month's payments are
-// collected until its totals, which stand in its start tag, are known. The texts are the ones the
-// XML component writes for the same elements built one by one.
+// The markup of a scenario's month elements: each month's start tag with its totals, its payments,
+// its end tag. The texts are the ones the XML component writes for the same elements built one by one.
 class MonthMarkup {
 public:
     MonthMarkup(std::string& out, const std::vector<QString>& creditorIds) : m_out(out)
@@ -420,23 +419,9 @@ public:
             m_ids.push_back(markupValue(id));
         m_decimalPoint = platform::runtime::userLocale().decimalPoint().toUtf8().toStdString();
         m_out.clear();
-        m_payments.clear();
     }
 
-    void payment(Raw amount, size_t creditor, bool last)
-    {
-        // Payments repeat (a minimum is the same month after month): each amount is formatted once.
-        auto it = m_amounts.find(amount);
-        if (it == m_amounts.end())
-            it = m_amounts.emplace(amount, markupValue(FormatMoney(Currency::fromRaw(amount), standardFormat))).first;
-        m_payments += "<payment amount=\"";
-        m_payments += it->second;
-        m_payments += last ? "\" last=\"true\" creditorID=\"" : "\" creditorID=\"";
-        m_payments += m_ids[creditor];
-        m_payments += "\"/>";
-    }
-
-    void endMonth(int32_t id, int calendar, Raw payments, Raw interest)
+    void beginMonth(int32_t id, int calendar, Raw payments, Raw interest)
     {
         m_out += "<month month_id=\"";
         appendNumber(m_out, id);
@@ -447,10 +432,22 @@ public:
         m_out += "\" totalInterest=\"";
         appendMoney(m_out, interest, m_decimalPoint);
         m_out += "\">";
-        m_out += m_payments;
-        m_out += "</month>";
-        m_payments.clear();
     }
+
+    void payment(Raw amount, size_t creditor, bool last)
+    {
+        // Payments repeat (a minimum is the same month after month): each amount is formatted once.
+        auto it = m_amounts.find(amount);
+        if (it == m_amounts.end())
+            it = m_amounts.emplace(amount, markupValue(FormatMoney(Currency::fromRaw(amount), standardFormat))).first;
+        m_out += "<payment amount=\"";
+        m_out += it->second;
+        m_out += last ? "\" last=\"true\" creditorID=\"" : "\" creditorID=\"";
+        m_out += m_ids[creditor];
+        m_out += "\"/>";
+    }
+
+    void endMonth() { m_out += "</month>"; }
 
 private:
     std::string& m_out;
@@ -458,11 +455,7 @@ private:
     std::vector<std::string> m_ids;
     std::string m_decimalPoint;
     std::unordered_map<Raw, std::string> m_amounts;
-    // Kept from one month and one run to the next, so the month loop allocates nothing.
-    static thread_local std::string m_payments;
 };
-
-thread_local std::string MonthMarkup::m_payments;
 
 // The figures of a simulated scenario.
 struct Figures {
@@ -499,9 +492,10 @@ void writeMonths(const ScenarioMonths& record, std::string& out)
     auto payment = record.payments.begin();
     int32_t id = 0;
     for (const MonthRecord& m : record.months) {
+        markup.beginMonth(++id, m.calendar, m.payments, m.interest);
         for (int32_t k = 0; k < m.paymentCount; ++k, ++payment)
             markup.payment(payment->amount, size_t(payment->creditor), payment->last);
-        markup.endMonth(++id, m.calendar, m.payments, m.interest);
+        markup.endMonth();
     }
 }
 
