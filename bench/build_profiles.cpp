@@ -323,9 +323,9 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     printRatios("");
-    // Each new profiles document is fresh memory, and the first touch of a page is a page fault,
-    // which costs far more on some machines than others. With the allocator keeping freed memory
-    // for the next document the ratio shows the model's own work.
+    // The first touch of a page is a page fault, which costs far more on some machines than others.
+    // The XML layer keeps the memory of a freed document for the next one, up to a bound; with the
+    // allocator keeping every freed block as well, the ratio shows the model's own work alone.
     mallopt(M_TRIM_THRESHOLD, 1 << 30);
     mallopt(M_MMAP_THRESHOLD, 1 << 30);
     printRatios(", freed memory kept by the allocator");

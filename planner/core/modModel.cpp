@@ -146,6 +146,15 @@ std::vector<WorkingCreditor> workingCreditors(const Node& creditors)
     return out;
 }
 
+// The creditors of a working copy loaded from the serialised `creditors` element.
+std::vector<WorkingCreditor> workingCopy(const Node& creditors)
+{
+    DOMDocument working = DOMDocument::create();
+    if (!working.loadXML(creditors.xml()))
+        raiseError(platform::runtime::errInvalidCall, working.parseError());
+    return workingCreditors(working.documentElement());
+}
+
 int sign(double v) { return v > 0 ? 1 : (v < 0 ? -1 : 0); }
 
 // Typed numbers are written with the fewest digits that read back as the same number (at least the
@@ -398,36 +407,21 @@ void appendMoney(std::string& out, Raw v, const std::string& decimalPoint)
     out.append(frac, size_t(digits));
 }
 
-// The markup of a scenario's month elements, written as the simulation goes: a month's payments are
-// collected until its totals, which stand in its start tag, are known. The texts are the ones the
-// XML component writes for the same elements built one by one.
+// The markup of a scenario's month elements: each month's start tag with its totals, its payments,
+// its end tag. The texts are the ones the XML component writes for the same elements built one by one.
 class MonthMarkup {
 public:
-    MonthMarkup(std::string& out, const std::vector<WorkingCreditor>& creditors) : m_out(out)
+    MonthMarkup(std::string& out, const std::vector<QString>& creditorIds) : m_out(out)
     {
         for (int m = 0; m < 12; ++m)
             m_names[m] = markupValue(platform::runtime::MonthName(m + 1, true));
-        for (const WorkingCreditor& c : creditors)
-            m_ids.push_back(markupValue(c.creditorId));
+        for (const QString& id : creditorIds)
+            m_ids.push_back(markupValue(id));
         m_decimalPoint = platform::runtime::userLocale().decimalPoint().toUtf8().toStdString();
         m_out.clear();
-        m_payments.clear();
     }
 
-    void payment(Raw amount, size_t creditor, bool last)
-    {
-        // Payments repeat (a minimum is the same month after month): each amount is formatted once.
-        auto it = m_amounts.find(amount);
-        if (it == m_amounts.end())
-            it = m_amounts.emplace(amount, markupValue(FormatMoney(Currency::fromRaw(amount), standardFormat))).first;
-        m_payments += "<payment amount=\"";
-        m_payments += it->second;
-        m_payments += last ? "\" last=\"true\" creditorID=\"" : "\" creditorID=\"";
-        m_payments += m_ids[creditor];
-        m_payments += "\"/>";
-    }
-
-    void endMonth(int32_t id, int calendar, Raw payments, Raw interest)
+    void beginMonth(int32_t id, int calendar, Raw payments, Raw interest)
     {
         m_out += "<month month_id=\"";
         appendNumber(m_out, id);
@@ -438,10 +432,22 @@ public:
         m_out += "\" totalInterest=\"";
         appendMoney(m_out, interest, m_decimalPoint);
         m_out += "\">";
-        m_out += m_payments;
-        m_out += "</month>";
-        m_payments.clear();
     }
+
+    void payment(Raw amount, size_t creditor, bool last)
+    {
+        // Payments repeat (a minimum is the same month after month): each amount is formatted once.
+        auto it = m_amounts.find(amount);
+        if (it == m_amounts.end())
+            it = m_amounts.emplace(amount, markupValue(FormatMoney(Currency::fromRaw(amount), standardFormat))).first;
+        m_out += "<payment amount=\"";
+        m_out += it->second;
+        m_out += last ? "\" last=\"true\" creditorID=\"" : "\" creditorID=\"";
+        m_out += m_ids[creditor];
+        m_out += "\"/>";
+    }
+
+    void endMonth() { m_out += "</month>"; }
 
 private:
     std::string& m_out;
@@ -449,11 +455,7 @@ private:
     std::vector<std::string> m_ids;
     std::string m_decimalPoint;
     std::unordered_map<Raw, std::string> m_amounts;
-    // Kept from one month and one run to the next, so the month loop allocates nothing.
-    static thread_local std::string m_payments;
 };
-
-thread_local std::string MonthMarkup::m_payments;
 
 // The figures of a simulated scenario.
 struct Figures {
@@ -463,23 +465,55 @@ struct Figures {
     bool owing = false;
 };
 
-// Simulates the scenario month by month; with `markup` given, also writes its month elements there.
-Figures simulate(const Node& creditors, const Node& scenario, std::string* markup)
+// The months of a simulated scenario as the simulation found them: each month's totals and number
+// of payments, and every payment in paying order. The month elements are written from it for the
+// scenarios that are kept only.
+struct MonthRecord {
+    Raw payments = 0;
+    Raw interest = 0;
+    int32_t paymentCount = 0;
+    int calendar = 0;
+};
+struct PaymentRecord {
+    Raw amount = 0;
+    int32_t creditor = 0;   // position in the working copy
+    bool last = false;
+};
+struct ScenarioMonths {
+    std::vector<QString> creditorIds;   // by position in the working copy
+    std::vector<MonthRecord> months;
+    std::vector<PaymentRecord> payments;
+};
+
+// The markup of the recorded months.
+void writeMonths(const ScenarioMonths& record, std::string& out)
+{
+    MonthMarkup markup(out, record.creditorIds);
+    auto payment = record.payments.begin();
+    int32_t id = 0;
+    for (const MonthRecord& m : record.months) {
+        markup.beginMonth(++id, m.calendar, m.payments, m.interest);
+        for (int32_t k = 0; k < m.paymentCount; ++k, ++payment)
+            markup.payment(payment->amount, size_t(payment->creditor), payment->last);
+        markup.endMonth();
+    }
+}
+
+// Simulates the scenario month by month and records its months in `record`.
+// `list` is the scenario's own working copy of the creditors.
+Figures simulate(std::vector<WorkingCreditor> list, const Node& scenario, ScenarioMonths& record)
 {
     const int16_t strategy = CInt(attr(scenario, att::payoffStrategy));
     const int16_t start = CInt(attr(scenario, att::startMonth));
     float pledge = CSng(attr(scenario, att::pledgeAmount));
     const bool firstMonthPledge = scenario.getAttribute(att::liquidationPlan) == QStringLiteral("1");
-
-    DOMDocument working = DOMDocument::create();
-    if (!working.loadXML(creditors.xml()))
-        raiseError(platform::runtime::errInvalidCall, working.parseError());
-    std::vector<WorkingCreditor> list = workingCreditors(working.documentElement());
     const size_t n = list.size();
 
-    std::optional<MonthMarkup> months;
-    if (markup)
-        months.emplace(*markup, list);
+    record.creditorIds.clear();
+    for (const WorkingCreditor& c : list)
+        record.creditorIds.push_back(c.creditorId);
+    record.months.clear();
+    record.payments.clear();
     Figures figures;
     OrderTable orderTable;
     int64_t payoffMonthSum = 0;
@@ -505,6 +539,7 @@ Figures simulate(const Node& creditors, const Node& scenario, std::string* marku
         bool anyFell = false;
         bool anyStayed = false;
         bool anyPaidOff = false;
+        const size_t firstPayment = record.payments.size();
         for (const OrderRow& row : orderTable) {
             WorkingCreditor& c = list[static_cast<size_t>(row.position)];
             const Raw before = c.balance;
@@ -534,8 +569,7 @@ Figures simulate(const Node& creditors, const Node& scenario, std::string* marku
             // month: rounded to the cent, it is exactly what that "0.00" text would read back as.
             c.balance = remaining;
             if (paid > 0) {
-                if (months)
-                    months->payment(paid, size_t(row.position), remaining == 0);
+                record.payments.push_back(PaymentRecord{paid, row.position, remaining == 0});
             } else if (!c.done) {
                 // Not paid this month (owing nothing): its payoff month is the one before.
                 c.done = true;
@@ -578,8 +612,8 @@ Figures simulate(const Node& creditors, const Node& scenario, std::string* marku
                 neverPaysOff = neverPaysOff || allStay;
             }
         }
-        if (months)
-            months->endMonth(i, calendar, payments, monthInterest);
+        record.months.push_back(
+            MonthRecord{payments, monthInterest, int32_t(record.payments.size() - firstPayment), calendar});
         figures.interestTotal = plus(figures.interestTotal, monthInterest);
     } while (owing && i < maxPlanMonths && !neverPaysOff);
 
@@ -603,22 +637,30 @@ void writeFigures(Node scenario, const Figures& figures)
         scenario.setAttribute(att::notPaidOff, "1");
 }
 
-// Simulates the scenario and appends its month elements.
-Figures simulateWithMonths(const Node& creditors, Node scenario)
+// Appends the recorded month elements to the scenario.
+void appendMonths(Node scenario, const ScenarioMonths& record)
 {
     // The markup buffer keeps its room from one run to the next.
     thread_local std::string markup;
-    const Figures figures = simulate(creditors, scenario, &markup);
+    writeMonths(record, markup);
     if (!scenario.appendXML(QByteArrayView(markup.data(), qsizetype(markup.size()))))
         raiseError(platform::runtime::errInvalidCall);
-    return figures;
+}
+
+// The records of the three payoff orders; they keep their room from one run to the next.
+ScenarioMonths& scenarioRecord(size_t k)
+{
+    thread_local ScenarioMonths records[3];
+    return records[k % 3];
 }
 
 } // namespace
 
 void simulateScenario(const Node& creditors, Node scenario)
 {
-    writeFigures(scenario, simulateWithMonths(creditors, scenario));
+    ScenarioMonths& record = scenarioRecord(0);
+    writeFigures(scenario, simulate(workingCopy(creditors), scenario, record));
+    appendMonths(scenario, record);
 }
 
 DOMDocument buildProfiles(const DOMDocument& planDocument)
@@ -636,14 +678,19 @@ DOMDocument buildProfiles(const DOMDocument& planDocument)
 
     const Node creditors = planner::creditorsOf(planDocument);
     standardPayoff(creditors, scenarios);
-    // The selection reads only the scenarios' figures. The simulation is run a second time for the
-    // profiles it keeps, writing their months then: the months of the scenarios it drops are never
-    // built, and the kept ones hold the same elements they would have held all along.
-    for (const Node& sc : scenarios.childNodes())
-        writeFigures(sc, simulate(creditors, sc, nullptr));
+    // The selection reads only the scenarios' figures. The months of the profiles it keeps are
+    // written after it, from the record of their simulation: the months of the scenarios it drops
+    // are never built, and the kept ones hold the same elements they would have held all along.
+    // The creditors are read once; every scenario starts from a copy of them.
+    const std::vector<WorkingCreditor> working = workingCopy(creditors);
+    const NodeList all = scenarios.childNodes();
+    for (int k = 0; k < all.length(); ++k)
+        writeFigures(all.item(k), simulate(working, all.item(k), scenarioRecord(size_t(k))));
     selectProfiles(scenarios);
     for (const Node& sc : scenarios.childNodes())
-        simulateWithMonths(creditors, sc);
+        for (int k = 0; k < all.length(); ++k)
+            if (all.item(k) == sc)
+                appendMonths(sc, scenarioRecord(size_t(k)));
     doc.setDocumentElement(scenarios);
     return doc;
 }

@@ -11,11 +11,95 @@
 
 #include <pugixml.hpp>
 
+#include <cstdlib>
+#include <map>
+#include <mutex>
 #include <string>
 
 namespace platform::xml {
 
 using runtime::raiseError;
+
+namespace {
+
+// The parser's memory. A tree is built in pages of one size plus a few large blocks (the copy of a
+// parsed text), and a tree that goes away is often followed at once by one of about the same size (the
+// planner rebuilds its profiles on every summary). Freed blocks are kept for the next tree, up to a
+// bound: memory the process already has costs little to use again, while memory fresh from the system
+// costs a page fault for every page it touches.
+namespace memory {
+
+constexpr size_t header = 16;              // the block's size, in front of it; keeps malloc's alignment
+constexpr size_t keptLimit = size_t(32) << 20;
+
+struct Cache {
+    std::mutex lock;
+    std::multimap<size_t, void*> kept;     // blocks by size
+    size_t keptBytes = 0;
+};
+
+Cache& cache()
+{
+    static Cache* c = new Cache;           // never destroyed: trees freed at exit still return here
+    return *c;
+}
+
+void* allocate(size_t size)
+{
+    Cache& c = cache();
+    {
+        const std::lock_guard<std::mutex> guard(c.lock);
+        // The smallest kept block that fits, if it is not more than twice the size asked for.
+        const auto it = c.kept.lower_bound(size);
+        if (it != c.kept.end() && it->first / 2 <= size) {
+            void* block = it->second;
+            c.keptBytes -= it->first;
+            c.kept.erase(it);
+            return static_cast<char*>(block) + header;
+        }
+    }
+    void* block = std::malloc(size + header);
+    if (!block)
+        return nullptr;
+    *static_cast<size_t*>(block) = size;
+    return static_cast<char*>(block) + header;
+}
+
+void deallocate(void* ptr)
+{
+    if (!ptr)
+        return;
+    void* block = static_cast<char*>(ptr) - header;
+    const size_t size = *static_cast<size_t*>(block);
+    Cache& c = cache();
+    {
+        const std::lock_guard<std::mutex> guard(c.lock);
+        if (c.keptBytes + size <= keptLimit) {
+            try {
+                c.kept.emplace(size, block);
+                c.keptBytes += size;
+                return;
+            } catch (const std::bad_alloc&) {
+            }
+        }
+    }
+    std::free(block);
+}
+
+} // namespace memory
+
+// Every parser tree is made here, so that the parser allocates through the cache from its first block on.
+std::unique_ptr<pugi::xml_document> newTree()
+{
+    static const bool installed = [] {
+        pugi::set_memory_management_functions(memory::allocate, memory::deallocate);
+        return true;
+    }();
+    (void)installed;
+    return std::make_unique<pugi::xml_document>();
+}
+
+} // namespace
 
 namespace detail {
 
@@ -31,7 +115,7 @@ struct DocumentImpl {
 
     DocumentImpl() { fresh(); }
 
-    void fresh() { adopt(std::make_unique<pugi::xml_document>()); }
+    void fresh() { adopt(newTree()); }
 
     // Puts a new tree in place of the current one, which is retired.
     void adopt(std::unique_ptr<pugi::xml_document> tree)
@@ -596,7 +680,7 @@ bool DOMDocument::loadXML(const QString& text)
     detail::DocumentImpl& d = impl();
     d.parseError.clear();
     const QByteArray utf8 = text.toUtf8();
-    auto doc = std::make_unique<pugi::xml_document>();
+    auto doc = newTree();
     const pugi::xml_parse_result r = doc->load_buffer(utf8.constData(), static_cast<size_t>(utf8.size()),
                                                       parseOptions, pugi::encoding_utf8);
     if (!r) {
@@ -623,7 +707,7 @@ bool DOMDocument::load(const QString& path)
     const QByteArray bytes = f.readAll();
     if (f.error() != QFileDevice::NoError)
         return fail(f.errorString());
-    auto doc = std::make_unique<pugi::xml_document>();
+    auto doc = newTree();
     const pugi::xml_parse_result r = doc->load_buffer(bytes.constData(), static_cast<size_t>(bytes.size()),
                                                       parseOptions, pugi::encoding_auto);
     if (!r)

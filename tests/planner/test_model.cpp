@@ -431,6 +431,25 @@ DOMDocument fixedPlan()
                     "75.125", "1", 11);
 }
 
+// A hundred creditors: rates with ties (strategy 0 and, through equal balances, strategy 2), a 0 %
+// creditor, creditors owing nothing, minimums barely above the interest, creditor IDs with gaps, a
+// pledge from month 2 that grows past the cents a single-precision number holds exactly as the freed
+// minimums join it, and a paying order by monthly interest that keeps changing.
+DOMDocument hundredCreditorPlan()
+{
+    std::vector<plantest::CreditorRow> rows;
+    for (int k = 0; k < 100; ++k) {
+        const int balanceCents = k % 17 == 5 ? 0 : 50000 + (k * 7919 % 41) * 37713 % 1000000;
+        const int aprHundredths = k % 11 == 3 ? 0 : 199 + (k * 37 % 13) * 175;
+        const double interest = balanceCents * (aprHundredths / 120000.0);
+        const int minimumCents = int(interest) + 500 + (k % 5) * 1733;
+        const auto money = [](int cents) { return QString::number(cents / 100.0, 'f', 2); };
+        rows.push_back({QStringLiteral("Creditor %1").arg(k), money(aprHundredths), money(balanceCents),
+                        money(minimumCents), k * 3 + k % 2});
+    }
+    return makePlan(rows, "900.37", "1", 11);
+}
+
 QString expectedText(const char* file)
 {
     QFile f(QStringLiteral(PROJECT_SOURCE_DIR "/tests/planner/data/") + file);
@@ -447,5 +466,15 @@ TEST(PayoffModel, FixedPlanGivesTheStoredDocuments)
     const DOMDocument plan = fixedPlan();
     EXPECT_EQ(simulatedScenarios(plan).xml(), expectedText("fixed_plan_scenarios.xml"));
     EXPECT_EQ(modModel::buildProfiles(plan).xml(), expectedText("fixed_plan_profiles.xml"));
+    platform::runtime::resetUserLocale();
+}
+
+// The same for a hundred creditors over several years.
+TEST(PayoffModel, HundredCreditorPlanGivesTheStoredDocuments)
+{
+    platform::runtime::setUserLocale(QLocale("en_US"));
+    const DOMDocument plan = hundredCreditorPlan();
+    EXPECT_EQ(simulatedScenarios(plan).xml(), expectedText("hundred_creditors_scenarios.xml"));
+    EXPECT_EQ(modModel::buildProfiles(plan).xml(), expectedText("hundred_creditors_profiles.xml"));
     platform::runtime::resetUserLocale();
 }
