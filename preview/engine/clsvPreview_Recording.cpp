@@ -122,7 +122,7 @@ void clsvPreview::Preview(const Variant& vNewValue)
             pen().sSystem.clear();
             clsPreviewLine snapshot = PenSnapshot(pen());
             pen().setSortKey(pen().nPage, pen().nCurrentY);
-            colPreviewLines().Add(vCurrentLine, PreviewLineKeyText(pen().nPage, pen().nCount).view());
+            colPreviewLines().AddRecord(vCurrentLine, pen().nPage, pen().nCount);
             vCurrentLine = NewPreviewLine();
             *vCurrentLine = std::move(snapshot);
             pen().sText.clear();

@@ -84,26 +84,22 @@ bool openForReading(QFile& file, const QString& name)
 
 // The stored page and index within the page of a record image.
 int16_t imagePage(const char* image) { return qFromLittleEndian<int16_t>(image + 54); }
-int16_t imageCount(const char* image) { return qFromLittleEndian<int16_t>(image + 56); }
-
-// Records whose keys are fetched into the cache ahead of their turn.
-constexpr qsizetype kPrefetchRecords = 4;
 
 // Stores a record under its key, page "/" index; one whose key is taken is dropped.
 void addRecord(PreviewLineCollection& lines, clsPreviewLinePtr line)
 {
-    const PreviewLineKeyText key(line->nPage, line->nCount);
+    const int16_t page = line->nPage;
+    const int16_t index = line->nCount;
     try {
-        lines.Add(std::move(line), key.view());
+        lines.AddRecord(std::move(line), page, index);
     } catch (const RuntimeError&) {
     }
 }
 
 // Reads the whole records of an open structured file into the document, in file order; the bytes
 // after the last whole record are ignored. `targetPage(image)` gives the page a record goes to, or
-// nothing when it cannot be placed and is skipped; it must not change anything, as it is also asked
-// ahead of a record's turn. `accept(image, page)` is told of each record that is placed, in order,
-// before the record is built. Every placed record is copied from its image, given its sort key and
+// nothing when it cannot be placed and is skipped. `accept(image, page)` is told of each record that
+// is placed, in order, before the record is built. Every placed record is copied from its image, given its sort key and
 // stored under page "/" index, a duplicate being dropped. `last` receives the last record read, also
 // when the read fails half-way.
 template <class TargetPage, class Accept>
@@ -122,11 +118,6 @@ void readRecords(QFile& file, TargetPage targetPage, Accept accept, clsPreviewLi
             const qint64 got = read < 0 ? 0 : read / StructuredRecord::Size;
             for (qint64 i = 0; i < got; ++i) {
                 const char* image = bytes + i * StructuredRecord::Size;
-                if (i + kPrefetchRecords < got) {
-                    const char* ahead = image + kPrefetchRecords * StructuredRecord::Size;
-                    if (const std::optional<int32_t> page = targetPage(ahead))
-                        lines.prefetch(PreviewLineKeyText(*page, imageCount(ahead)).view());
-                }
                 const std::optional<int32_t> page = targetPage(image);
                 if (!page)
                     continue;
