@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <iterator>
+#include <new>
+#include <vector>
 
 namespace {
 
@@ -134,13 +136,68 @@ void clsPreviewLine::setSortKey(int32_t page, int32_t y)
     sKey = QString::fromRawData(reinterpret_cast<const QChar*>(m_keyRoom), 10);
 }
 
+namespace {
+
+// The room of record blocks that have gone, kept for the next blocks: a document that replaces
+// another takes the same memory again instead of asking the heap (and the system) for new pages.
+// At most kKeptBlocks blocks are kept; any more go back to the heap.
+class BlockRoom {
+public:
+    void* take(size_t bytes)
+    {
+        if (bytes == m_bytes && !m_kept.empty()) {
+            void* room = m_kept.back();
+            m_kept.pop_back();
+            return room;
+        }
+        return ::operator new(bytes);
+    }
+    void give(void* room, size_t bytes) noexcept
+    {
+        if (m_bytes == 0)
+            m_bytes = bytes;
+        if (bytes == m_bytes && m_kept.size() < m_kept.capacity()) {
+            m_kept.push_back(room);
+            return;
+        }
+        ::operator delete(room);
+    }
+    BlockRoom() { m_kept.reserve(kKeptBlocks); }
+
+private:
+    static constexpr size_t kKeptBlocks = 1024;
+    size_t m_bytes = 0; // the size of a block; blocks of other sizes are not kept
+    std::vector<void*> m_kept;
+};
+
+// Lives as long as the process: records may go while statics are destroyed.
+BlockRoom& blockRoom()
+{
+    static BlockRoom* room = new BlockRoom;
+    return *room;
+}
+
+template <class T>
+struct BlockAllocator {
+    using value_type = T;
+    BlockAllocator() = default;
+    template <class U>
+    BlockAllocator(const BlockAllocator<U>&) noexcept {}
+    T* allocate(size_t n) { return static_cast<T*>(blockRoom().take(n * sizeof(T))); }
+    void deallocate(T* p, size_t n) noexcept { blockRoom().give(p, n * sizeof(T)); }
+    template <class U>
+    bool operator==(const BlockAllocator<U>&) const noexcept { return true; }
+};
+
+} // namespace
+
 clsPreviewLinePtr NewPreviewLine()
 {
     static constexpr size_t kBlock = 256;
     static std::shared_ptr<clsPreviewLine[]> block;
     static size_t used = kBlock;
     if (used == kBlock) {
-        block = std::make_shared<clsPreviewLine[]>(kBlock);
+        block = std::allocate_shared<clsPreviewLine[]>(BlockAllocator<clsPreviewLine>(), kBlock);
         used = 0;
     }
     return clsPreviewLinePtr(block, &block[used++]);
