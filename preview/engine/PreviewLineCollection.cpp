@@ -245,10 +245,10 @@ clsPreviewLinePtr& PreviewLineCollection::addKeyed(clsPreviewLinePtr&& item, QSt
     }
 }
 
-clsPreviewLinePtr& PreviewLineCollection::AddRecord(clsPreviewLinePtr item, int16_t page, int32_t index)
+clsPreviewLinePtr& PreviewLineCollection::AddRecord(clsPreviewLinePtr&& item, int16_t page, int32_t index)
 {
-    if (index < 0)
-        return Add(std::move(item), PreviewLineKey(page, index));
+    if (index < 0) // not a page key: a text one, which a copy takes so that a refusal leaves the item
+        return Add(clsPreviewLinePtr(item), PreviewLineKey(page, index));
     Entry** slot = pageSlot(page, index, true);
     if (*slot)
         raiseError(platform::runtime::errDuplicateKey);

@@ -56,8 +56,13 @@ public:
                            const Position& after = {});
     clsPreviewLinePtr& Add(clsPreviewLinePtr item, QStringView key, const Position& before = {},
                            const Position& after = {});
-    // Adds an item at the end under the key page "/" index, without making the key's text.
-    clsPreviewLinePtr& AddRecord(clsPreviewLinePtr item, int16_t page, int32_t index);
+    // Adds an item at the end under the key page "/" index, without making the key's text. When the
+    // key is taken (error 457) the item is left where it was.
+    clsPreviewLinePtr& AddRecord(clsPreviewLinePtr&& item, int16_t page, int32_t index);
+    clsPreviewLinePtr& AddRecord(const clsPreviewLinePtr& item, int16_t page, int32_t index)
+    {
+        return AddRecord(clsPreviewLinePtr(item), page, index);
+    }
 
     void Remove(const Position& which);
     // Exchanges the items at two 1-based positions; both lose their keys.

@@ -8,6 +8,9 @@
 #include <QtGlobal>
 #include <cstring>
 #include <deque>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <new>
 #include <utility>
 
@@ -78,6 +81,22 @@ void putText(char* out, const QString& text, int width)
 inline QChar charOf(uint8_t b)
 {
     return b < 0x80 ? QChar(static_cast<char16_t>(b)) : ansiChar(b);
+}
+
+// Bytes below 0x80 as the same UTF-16 units, sixteen at a time where the processor allows.
+void widenAscii(const char* bytes, int n, char16_t* units)
+{
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    for (; i + 16 <= n; i += 16) {
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(units + i), _mm_unpacklo_epi8(b, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(units + i + 8), _mm_unpackhi_epi8(b, zero));
+    }
+#endif
+    for (; i < n; ++i)
+        units[i] = static_cast<uint8_t>(bytes[i]);
 }
 
 // Room for the texts of the records read from files. A document holds one text or more per record, so
@@ -201,8 +220,7 @@ QString decodeRange(const char* in, int begin, int end, const QString* same)
     char16_t* units = nullptr;
     QString text = textChunks().make(n, units);
     if (ascii)
-        for (int i = 0; i < n; ++i)
-            units[i] = static_cast<uint8_t>(bytes[i]);
+        widenAscii(bytes, n, units);
     else
         for (int i = 0; i < n; ++i)
             units[i] = charOf(static_cast<uint8_t>(bytes[i])).unicode();

@@ -85,14 +85,14 @@ bool openForReading(QFile& file, const QString& name)
 // The stored page and index within the page of a record image.
 int16_t imagePage(const char* image) { return qFromLittleEndian<int16_t>(image + 54); }
 
-// Stores a record under its key, page "/" index; one whose key is taken is dropped.
-void addRecord(PreviewLineCollection& lines, clsPreviewLinePtr line)
+// Stores a record under its key, page "/" index; one whose key is taken is dropped, and left in `line`.
+bool addRecord(PreviewLineCollection& lines, clsPreviewLinePtr& line)
 {
-    const int16_t page = line->nPage;
-    const int16_t index = line->nCount;
     try {
-        lines.AddRecord(std::move(line), page, index);
+        lines.AddRecord(std::move(line), line->nPage, line->nCount);
+        return true;
     } catch (const RuntimeError&) {
+        return false;
     }
 }
 
@@ -109,7 +109,16 @@ void readRecords(QFile& file, TargetPage targetPage, Accept accept, clsPreviewLi
     const qint64 count = file.size() / StructuredRecord::Size;
     lines.reserve(lines.Count() + count);
     const clsPreviewLine* previous = nullptr;
-    {
+    // The last record read is the collection's last item, unless it was dropped; a dropped record is
+    // held until the next one is dropped, so that `previous` stays valid for the record after it.
+    clsPreviewLinePtr dropped;
+    bool lastDropped = false;
+    bool any = false;
+    auto setLast = [&] {
+        if (any)
+            last = lastDropped ? dropped : lines.Item(lines.Count());
+    };
+    try {
         char bytes[kBlockBytes];
         qint64 done = 0;
         while (done < count) {
@@ -126,14 +135,20 @@ void readRecords(QFile& file, TargetPage targetPage, Accept accept, clsPreviewLi
                 ImageToLine(image, *line, *page, previous);
                 line->setSortKey(*page, line->nCurrentY);
                 previous = line.get();
-                last = line;
-                addRecord(lines, std::move(line));
+                any = true;
+                lastDropped = !addRecord(lines, line);
+                if (lastDropped)
+                    dropped = std::move(line);
             }
             if (got < block)
                 break; // the file shrank underneath us
             done += got;
         }
+    } catch (...) {
+        setLast();
+        throw;
     }
+    setLast();
 }
 
 } // namespace
