@@ -113,7 +113,10 @@ PreviewLineCollection::Entry** PreviewLineCollection::pageSlot(int16_t page, int
         if (size_t(index) >= byIndex.size()) {
             if (!create)
                 return nullptr;
-            byIndex.resize(size_t(index) + 1, nullptr);
+            if (size_t(index) == byIndex.size())
+                byIndex.push_back(nullptr); // the usual case: the page's next record
+            else
+                byIndex.resize(size_t(index) + 1, nullptr);
         }
         return &byIndex[size_t(index)];
     }

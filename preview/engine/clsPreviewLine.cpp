@@ -27,6 +27,24 @@ void appendFilled(Unit*& out, int32_t value, int width)
     out += width;
 }
 
+// The sort key's ten characters: the page in 4 and the y in 6. A value that is not negative is its
+// last digits, which is the value modulo a power of ten; a negative one takes the general way.
+template <class Unit>
+void writeSortKey(Unit* out, int32_t page, int32_t y)
+{
+    if (page < 0 || y < 0) {
+        appendFilled(out, page, 4);
+        appendFilled(out, y, 6);
+        return;
+    }
+    uint32_t p = uint32_t(page) % 10000;
+    uint32_t v = uint32_t(y) % 1000000;
+    for (int i = 3; i >= 0; --i, p /= 10)
+        out[i] = Unit(char16_t(u'0' + p % 10));
+    for (int i = 9; i >= 4; --i, v /= 10)
+        out[i] = Unit(char16_t(u'0' + v % 10));
+}
+
 } // namespace
 
 namespace {
@@ -130,9 +148,7 @@ void clsPreviewLine::copyKeyFrom(const clsPreviewLine& other)
 
 void clsPreviewLine::setSortKey(int32_t page, int32_t y)
 {
-    char16_t* out = m_keyRoom;
-    appendFilled(out, page, 4);
-    appendFilled(out, y, 6);
+    writeSortKey(m_keyRoom, page, y);
     sKey = QString::fromRawData(reinterpret_cast<const QChar*>(m_keyRoom), 10);
 }
 
@@ -211,8 +227,6 @@ QString PreviewLineKey(int32_t page, int32_t count)
 QString PreviewSortKey(int32_t page, int32_t y)
 {
     QString key(10, Qt::Uninitialized);
-    QChar* out = key.data();
-    appendFilled(out, page, 4);
-    appendFilled(out, y, 6);
+    writeSortKey(key.data(), page, y);
     return key;
 }

@@ -98,7 +98,10 @@ void clsvPreview::NewPages(const Variant& vPaperBin)
 void clsvPreview::Preview(const Variant& vNewValue)
 {
     stopOnError([&] {
-        const QString text = present(vNewValue) ? CStr(vNewValue) : pen().sText;
+        // A text argument is taken as it is (what CStr gives for it) without the conversion's locale.
+        const QString text = !present(vNewValue) ? pen().sText
+                             : vNewValue.isString() ? vNewValue.stringRef()
+                                                    : CStr(vNewValue);
         int32_t pieces = 1;
         bool wrapping = false;
         int32_t start = 1;
