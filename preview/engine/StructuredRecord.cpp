@@ -428,12 +428,30 @@ void StructureToLine(const StructuredRecord& record, clsPreviewLine& line, std::
     line.nTextRotation = record.nTextRotation;
 }
 
+namespace {
+
+// True when a text already is what cutting it to `width` and trimming its blanks (on the right, or on
+// both sides) would make of it, as the pen's texts nearly always are.
+bool alreadyCut(const QString& text, int width, bool left)
+{
+    if (text.size() > width)
+        return false;
+    if (text.isEmpty())
+        return true;
+    return text.back() != u' ' && (!left || text.front() != u' ');
+}
+
+} // namespace
+
 clsPreviewLine PenSnapshot(const clsPreviewLine& line)
 {
     clsPreviewLine pen = line;
-    pen.sFontName = TrimBlanks(TrimBlanks(line.sFontName).left(StructuredRecord::FontNameWidth));
-    pen.sText = RTrimBlanks(line.sText.left(StructuredRecord::TextWidth));
-    pen.sSystem = TrimBlanks(line.sSystem.left(StructuredRecord::SystemWidth));
+    if (!alreadyCut(line.sFontName, StructuredRecord::FontNameWidth, true))
+        pen.sFontName = TrimBlanks(TrimBlanks(line.sFontName).left(StructuredRecord::FontNameWidth));
+    if (!alreadyCut(line.sText, StructuredRecord::TextWidth, false))
+        pen.sText = RTrimBlanks(line.sText.left(StructuredRecord::TextWidth));
+    if (!alreadyCut(line.sSystem, StructuredRecord::SystemWidth, true))
+        pen.sSystem = TrimBlanks(line.sSystem.left(StructuredRecord::SystemWidth));
     pen.nPaperBin = 0;
     pen.sKey = QString();
     return pen;
