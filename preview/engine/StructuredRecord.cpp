@@ -4,10 +4,14 @@
 #include "platform/runtime/Conversions.h"
 #include "platform/runtime/Errors.h"
 
-#include <QLatin1StringView>
 #include <QtEndian>
 #include <QtGlobal>
 #include <cstring>
+#include <deque>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+#include <new>
 #include <utility>
 
 using namespace platform::runtime;
@@ -79,32 +83,147 @@ inline QChar charOf(uint8_t b)
     return b < 0x80 ? QChar(static_cast<char16_t>(b)) : ansiChar(b);
 }
 
+// Bytes below 0x80 as the same UTF-16 units, sixteen at a time where the processor allows.
+void widenAscii(const char* bytes, int n, char16_t* units)
+{
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    for (; i + 16 <= n; i += 16) {
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(units + i), _mm_unpacklo_epi8(b, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(units + i + 8), _mm_unpackhi_epi8(b, zero));
+    }
+#endif
+    for (; i < n; ++i)
+        units[i] = static_cast<uint8_t>(bytes[i]);
+}
+
+// Room for the texts of the records read from files. A document holds one text or more per record, so
+// they are laid out one after another in large chunks rather than each in a heap block of its own:
+// reading takes no heap call per text, and dropping a document frees no text one by one.
+//
+// Each text is a complete string block (the string header, then the characters and their
+// terminating 0) inside a chunk. The chunk holds one reference to each of its blocks besides the
+// references of the strings that use it, so no string ever frees a block, and every string that
+// would change a block's characters copies them first (a block in use is always shared). A chunk is
+// written again only once every block in it is back to the chunk's own reference, that is once no
+// string anywhere still uses any of its texts.
+class TextChunks {
+public:
+    // A new text of `n` characters; the caller fills `units` before the text is read.
+    QString make(qsizetype n, char16_t*& units)
+    {
+        const size_t bytes = blockBytes(n);
+        if (!m_current || m_used + bytes > kChunkBytes)
+            nextChunk();
+        auto* header = ::new (m_current + m_used) QArrayData;
+        header->ref_.storeRelaxed(2); // the chunk's and the new string's
+        header->flags = QArrayData::ArrayOptionDefault;
+        header->alloc = n;
+        m_used += bytes;
+        units = reinterpret_cast<char16_t*>(header + 1);
+        units[n] = 0;
+        return QString(QString::DataPointer(static_cast<QTypedArrayData<char16_t>*>(header), units, n));
+    }
+
+private:
+    static constexpr size_t kChunkBytes = 64 * 1024;
+    static constexpr size_t kChecked = 8;       // chunks in line looked at for one that is free again
+    static constexpr size_t kKeptFree = 256;    // free chunks kept for the next texts, at most
+
+    // The header, the characters and the terminator, rounded up to keep the next header aligned.
+    static size_t blockBytes(qsizetype n)
+    {
+        return (sizeof(QArrayData) + size_t(n + 1) * sizeof(char16_t) + alignof(QArrayData) - 1)
+               & ~(alignof(QArrayData) - 1);
+    }
+
+    // True when no string uses a text of the chunk any more.
+    static bool unused(const char* chunk, size_t used)
+    {
+        for (size_t at = 0; at < used;) {
+            const auto* header = reinterpret_cast<const QArrayData*>(chunk + at);
+            if (header->ref_.loadAcquire() != 1)
+                return false;
+            at += blockBytes(header->alloc);
+        }
+        return true;
+    }
+
+    // Retires the current chunk and takes a free one, or a new one: the oldest chunks in line are
+    // looked at first; those still in use go to the back of the line.
+    void nextChunk()
+    {
+        if (m_current)
+            m_line.push_back(Retired{m_current, m_used});
+        m_current = nullptr;
+        m_used = 0;
+        for (size_t i = 0; i < kChecked && i < m_line.size(); ++i) {
+            Retired r = m_line.front();
+            m_line.pop_front();
+            if (unused(r.chunk, r.used)) {
+                m_current = r.chunk;
+                break;
+            }
+            m_line.push_back(r);
+        }
+        if (!m_current)
+            m_current = static_cast<char*>(::operator new(kChunkBytes, std::align_val_t(alignof(QArrayData))));
+        // Chunks no string uses beyond what the next texts are likely to need go back to the heap.
+        while (m_line.size() > kKeptFree && unused(m_line.front().chunk, m_line.front().used)) {
+            ::operator delete(m_line.front().chunk, std::align_val_t(alignof(QArrayData)));
+            m_line.pop_front();
+        }
+    }
+
+    struct Retired {
+        char* chunk;
+        size_t used;
+    };
+    char* m_current = nullptr;
+    size_t m_used = 0;
+    std::deque<Retired> m_line;
+};
+
+static_assert(sizeof(QArrayData) % alignof(char16_t) == 0);
+
+// Lives as long as the process: strings that use its chunks may outlive every static.
+TextChunks& textChunks()
+{
+    static TextChunks* chunks = new TextChunks;
+    return *chunks;
+}
+
 // The characters of bytes [begin, end) of a text field; the previous line's text when it is the same.
-// Bytes below 0x80 are the same characters in Windows-1252 and Latin-1, so an all-ASCII field takes
-// the library's fast Latin-1 conversion.
+// Bytes below 0x80 are the same characters in Windows-1252 and Latin-1, so an all-ASCII field is
+// widened unit by unit without a table.
 QString decodeRange(const char* in, int begin, int end, const QString* same)
 {
     const int n = end - begin;
     if (n <= 0)
         return QString();
-    if (allAscii(in + begin, n)) {
-        const QLatin1StringView bytes(in + begin, n);
-        if (same && same->size() == n && QStringView(*same) == bytes)
-            return *same;
-        return QString(bytes);
-    }
+    const char* bytes = in + begin;
+    const bool ascii = allAscii(bytes, n);
     if (same && same->size() == n) {
         const QChar* d = same->constData();
         int i = 0;
-        while (i < n && d[i] == charOf(static_cast<uint8_t>(in[begin + i])))
-            ++i;
+        if (ascii)
+            while (i < n && d[i].unicode() == char16_t(static_cast<uint8_t>(bytes[i])))
+                ++i;
+        else
+            while (i < n && d[i] == charOf(static_cast<uint8_t>(bytes[i])))
+                ++i;
         if (i == n)
             return *same;
     }
-    QString text(n, Qt::Uninitialized);
-    QChar* d = text.data();
-    for (int i = 0; i < n; ++i)
-        d[i] = charOf(static_cast<uint8_t>(in[begin + i]));
+    char16_t* units = nullptr;
+    QString text = textChunks().make(n, units);
+    if (ascii)
+        widenAscii(bytes, n, units);
+    else
+        for (int i = 0; i < n; ++i)
+            units[i] = charOf(static_cast<uint8_t>(bytes[i])).unicode();
     return text;
 }
 
@@ -309,12 +428,30 @@ void StructureToLine(const StructuredRecord& record, clsPreviewLine& line, std::
     line.nTextRotation = record.nTextRotation;
 }
 
+namespace {
+
+// True when a text already is what cutting it to `width` and trimming its blanks (on the right, or on
+// both sides) would make of it, as the pen's texts nearly always are.
+bool alreadyCut(const QString& text, int width, bool left)
+{
+    if (text.size() > width)
+        return false;
+    if (text.isEmpty())
+        return true;
+    return text.back() != u' ' && (!left || text.front() != u' ');
+}
+
+} // namespace
+
 clsPreviewLine PenSnapshot(const clsPreviewLine& line)
 {
     clsPreviewLine pen = line;
-    pen.sFontName = TrimBlanks(TrimBlanks(line.sFontName).left(StructuredRecord::FontNameWidth));
-    pen.sText = RTrimBlanks(line.sText.left(StructuredRecord::TextWidth));
-    pen.sSystem = TrimBlanks(line.sSystem.left(StructuredRecord::SystemWidth));
+    if (!alreadyCut(line.sFontName, StructuredRecord::FontNameWidth, true))
+        pen.sFontName = TrimBlanks(TrimBlanks(line.sFontName).left(StructuredRecord::FontNameWidth));
+    if (!alreadyCut(line.sText, StructuredRecord::TextWidth, false))
+        pen.sText = RTrimBlanks(line.sText.left(StructuredRecord::TextWidth));
+    if (!alreadyCut(line.sSystem, StructuredRecord::SystemWidth, true))
+        pen.sSystem = TrimBlanks(line.sSystem.left(StructuredRecord::SystemWidth));
     pen.nPaperBin = 0;
     pen.sKey = QString();
     return pen;

@@ -76,7 +76,8 @@ clsPreviewLine PenSnapshot(const clsPreviewLine& line);
 // The file's two directions in one step, for the structured-file writer and readers: the image of a
 // line exactly as LineToStructure and toImage make it, and a line from an image exactly as fromImage and
 // StructureToLine make it. `previous`, when given, is the line read before; its font name and kind are
-// shared with this line when they are the same text, as they mostly are.
+// shared with this line when they are the same text, as they mostly are. The texts ImageToLine makes
+// are ordinary strings whose characters lie in large chunks shared by many records.
 void LineToImage(const clsPreviewLine& line, char* out);
 void ImageToLine(const char* image, clsPreviewLine& line, std::optional<int32_t> page = std::nullopt,
                  const clsPreviewLine* previous = nullptr);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <iterator>
+#include <new>
+#include <vector>
 
 namespace {
 
@@ -23,6 +25,24 @@ void appendFilled(Unit*& out, int32_t value, int width)
     for (int i = width - 1; i >= 0; --i)
         out[width - 1 - i] = i < n ? Unit(char16_t(digits[i])) : Unit(u'0');
     out += width;
+}
+
+// The sort key's ten characters: the page in 4 and the y in 6. A value that is not negative is its
+// last digits, which is the value modulo a power of ten; a negative one takes the general way.
+template <class Unit>
+void writeSortKey(Unit* out, int32_t page, int32_t y)
+{
+    if (page < 0 || y < 0) {
+        appendFilled(out, page, 4);
+        appendFilled(out, y, 6);
+        return;
+    }
+    uint32_t p = uint32_t(page) % 10000;
+    uint32_t v = uint32_t(y) % 1000000;
+    for (int i = 3; i >= 0; --i, p /= 10)
+        out[i] = Unit(char16_t(u'0' + p % 10));
+    for (int i = 9; i >= 4; --i, v /= 10)
+        out[i] = Unit(char16_t(u'0' + v % 10));
 }
 
 } // namespace
@@ -128,11 +148,64 @@ void clsPreviewLine::copyKeyFrom(const clsPreviewLine& other)
 
 void clsPreviewLine::setSortKey(int32_t page, int32_t y)
 {
-    char16_t* out = m_keyRoom;
-    appendFilled(out, page, 4);
-    appendFilled(out, y, 6);
+    writeSortKey(m_keyRoom, page, y);
     sKey = QString::fromRawData(reinterpret_cast<const QChar*>(m_keyRoom), 10);
 }
+
+namespace {
+
+// The room of record blocks that have gone, kept for the next blocks: a document that replaces
+// another takes the same memory again instead of asking the heap (and the system) for new pages.
+// At most kKeptBlocks blocks are kept; any more go back to the heap.
+class BlockRoom {
+public:
+    void* take(size_t bytes)
+    {
+        if (bytes == m_bytes && !m_kept.empty()) {
+            void* room = m_kept.back();
+            m_kept.pop_back();
+            return room;
+        }
+        return ::operator new(bytes);
+    }
+    void give(void* room, size_t bytes) noexcept
+    {
+        if (m_bytes == 0)
+            m_bytes = bytes;
+        if (bytes == m_bytes && m_kept.size() < m_kept.capacity()) {
+            m_kept.push_back(room);
+            return;
+        }
+        ::operator delete(room);
+    }
+    BlockRoom() { m_kept.reserve(kKeptBlocks); }
+
+private:
+    static constexpr size_t kKeptBlocks = 1024;
+    size_t m_bytes = 0; // the size of a block; blocks of other sizes are not kept
+    std::vector<void*> m_kept;
+};
+
+// Lives as long as the process: records may go while statics are destroyed.
+BlockRoom& blockRoom()
+{
+    static BlockRoom* room = new BlockRoom;
+    return *room;
+}
+
+template <class T>
+struct BlockAllocator {
+    using value_type = T;
+    BlockAllocator() = default;
+    template <class U>
+    BlockAllocator(const BlockAllocator<U>&) noexcept {}
+    T* allocate(size_t n) { return static_cast<T*>(blockRoom().take(n * sizeof(T))); }
+    void deallocate(T* p, size_t n) noexcept { blockRoom().give(p, n * sizeof(T)); }
+    template <class U>
+    bool operator==(const BlockAllocator<U>&) const noexcept { return true; }
+};
+
+} // namespace
 
 clsPreviewLinePtr NewPreviewLine()
 {
@@ -140,7 +213,7 @@ clsPreviewLinePtr NewPreviewLine()
     static std::shared_ptr<clsPreviewLine[]> block;
     static size_t used = kBlock;
     if (used == kBlock) {
-        block = std::make_shared<clsPreviewLine[]>(kBlock);
+        block = std::allocate_shared<clsPreviewLine[]>(BlockAllocator<clsPreviewLine>(), kBlock);
         used = 0;
     }
     return clsPreviewLinePtr(block, &block[used++]);
@@ -154,8 +227,6 @@ QString PreviewLineKey(int32_t page, int32_t count)
 QString PreviewSortKey(int32_t page, int32_t y)
 {
     QString key(10, Qt::Uninitialized);
-    QChar* out = key.data();
-    appendFilled(out, page, 4);
-    appendFilled(out, y, 6);
+    writeSortKey(key.data(), page, y);
     return key;
 }

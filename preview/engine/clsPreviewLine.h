@@ -60,7 +60,9 @@ private:
 using clsPreviewLinePtr = std::shared_ptr<clsPreviewLine>;
 
 // A new record (0, False and empty texts), made in blocks of many records: one allocation per block,
-// not per record. Each pointer shares the ownership of its block, which goes with its last record.
+// not per record. Each pointer shares the ownership of its block, which goes with its last record;
+// the room of a block that has gone is kept for the blocks after it (up to a bound), so that a new
+// document takes the memory of the one before it.
 clsPreviewLinePtr NewPreviewLine();
 
 // The collection key of a record: page and index within the page as unpadded decimals, "0/12".

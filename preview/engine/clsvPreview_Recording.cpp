@@ -98,7 +98,10 @@ void clsvPreview::NewPages(const Variant& vPaperBin)
 void clsvPreview::Preview(const Variant& vNewValue)
 {
     stopOnError([&] {
-        const QString text = present(vNewValue) ? CStr(vNewValue) : pen().sText;
+        // A text argument is taken as it is (what CStr gives for it) without the conversion's locale.
+        const QString text = !present(vNewValue) ? pen().sText
+                             : vNewValue.isString() ? vNewValue.stringRef()
+                                                    : CStr(vNewValue);
         int32_t pieces = 1;
         bool wrapping = false;
         int32_t start = 1;
@@ -122,7 +125,7 @@ void clsvPreview::Preview(const Variant& vNewValue)
             pen().sSystem.clear();
             clsPreviewLine snapshot = PenSnapshot(pen());
             pen().setSortKey(pen().nPage, pen().nCurrentY);
-            colPreviewLines().Add(vCurrentLine, PreviewLineKeyText(pen().nPage, pen().nCount).view());
+            colPreviewLines().AddRecord(vCurrentLine, pen().nPage, pen().nCount);
             vCurrentLine = NewPreviewLine();
             *vCurrentLine = std::move(snapshot);
             pen().sText.clear();

@@ -84,26 +84,22 @@ bool openForReading(QFile& file, const QString& name)
 
 // The stored page and index within the page of a record image.
 int16_t imagePage(const char* image) { return qFromLittleEndian<int16_t>(image + 54); }
-int16_t imageCount(const char* image) { return qFromLittleEndian<int16_t>(image + 56); }
 
-// Records whose keys are fetched into the cache ahead of their turn.
-constexpr qsizetype kPrefetchRecords = 4;
-
-// Stores a record under its key, page "/" index; one whose key is taken is dropped.
-void addRecord(PreviewLineCollection& lines, clsPreviewLinePtr line)
+// Stores a record under its key, page "/" index; one whose key is taken is dropped, and left in `line`.
+bool addRecord(PreviewLineCollection& lines, clsPreviewLinePtr& line)
 {
-    const PreviewLineKeyText key(line->nPage, line->nCount);
     try {
-        lines.Add(std::move(line), key.view());
+        lines.AddRecord(std::move(line), line->nPage, line->nCount);
+        return true;
     } catch (const RuntimeError&) {
+        return false;
     }
 }
 
 // Reads the whole records of an open structured file into the document, in file order; the bytes
 // after the last whole record are ignored. `targetPage(image)` gives the page a record goes to, or
-// nothing when it cannot be placed and is skipped; it must not change anything, as it is also asked
-// ahead of a record's turn. `accept(image, page)` is told of each record that is placed, in order,
-// before the record is built. Every placed record is copied from its image, given its sort key and
+// nothing when it cannot be placed and is skipped. `accept(image, page)` is told of each record that
+// is placed, in order, before the record is built. Every placed record is copied from its image, given its sort key and
 // stored under page "/" index, a duplicate being dropped. `last` receives the last record read, also
 // when the read fails half-way.
 template <class TargetPage, class Accept>
@@ -113,7 +109,16 @@ void readRecords(QFile& file, TargetPage targetPage, Accept accept, clsPreviewLi
     const qint64 count = file.size() / StructuredRecord::Size;
     lines.reserve(lines.Count() + count);
     const clsPreviewLine* previous = nullptr;
-    {
+    // The last record read is the collection's last item, unless it was dropped; a dropped record is
+    // held until the next one is dropped, so that `previous` stays valid for the record after it.
+    clsPreviewLinePtr dropped;
+    bool lastDropped = false;
+    bool any = false;
+    auto setLast = [&] {
+        if (any)
+            last = lastDropped ? dropped : lines.Item(lines.Count());
+    };
+    try {
         char bytes[kBlockBytes];
         qint64 done = 0;
         while (done < count) {
@@ -122,11 +127,6 @@ void readRecords(QFile& file, TargetPage targetPage, Accept accept, clsPreviewLi
             const qint64 got = read < 0 ? 0 : read / StructuredRecord::Size;
             for (qint64 i = 0; i < got; ++i) {
                 const char* image = bytes + i * StructuredRecord::Size;
-                if (i + kPrefetchRecords < got) {
-                    const char* ahead = image + kPrefetchRecords * StructuredRecord::Size;
-                    if (const std::optional<int32_t> page = targetPage(ahead))
-                        lines.prefetch(PreviewLineKeyText(*page, imageCount(ahead)).view());
-                }
                 const std::optional<int32_t> page = targetPage(image);
                 if (!page)
                     continue;
@@ -135,14 +135,20 @@ void readRecords(QFile& file, TargetPage targetPage, Accept accept, clsPreviewLi
                 ImageToLine(image, *line, *page, previous);
                 line->setSortKey(*page, line->nCurrentY);
                 previous = line.get();
-                last = line;
-                addRecord(lines, std::move(line));
+                any = true;
+                lastDropped = !addRecord(lines, line);
+                if (lastDropped)
+                    dropped = std::move(line);
             }
             if (got < block)
                 break; // the file shrank underneath us
             done += got;
         }
+    } catch (...) {
+        setLast();
+        throw;
     }
+    setLast();
 }
 
 } // namespace

@@ -198,6 +198,17 @@ TEST(RecordKeys, CollectionAndSortKeys)
     };
     for (const Case& c : cases)
         EXPECT_EQ(PreviewSortKey(c.page, c.y), QString::fromLatin1(c.key)) << c.page << "/" << c.y;
+    // Across the 16-bit ranges and beyond: the last characters of the zero-filled decimal text,
+    // the same in a text of its own and in the record's room.
+    auto filled = [](int value, int width) { return (QString(width, u'0') + QString::number(value)).right(width); };
+    for (int page = -40000; page <= 40000; page += 997)
+        for (int y = -1100000; y <= 1100000; y += 30011) {
+            const QString expected = filled(page, 4) + filled(y, 6);
+            ASSERT_EQ(PreviewSortKey(page, y), expected) << page << "/" << y;
+            clsPreviewLine line;
+            line.setSortKey(page, y);
+            ASSERT_EQ(line.sKey, expected) << page << "/" << y;
+        }
 }
 
 // The recording commands store records under page/count and give text and figures their sort key.

@@ -253,3 +253,42 @@ TEST_F(Structured, FailedSaveKeepsThePreviousFile)
     save(file);
     EXPECT_EQ(sizeOf(file), 218);
 }
+
+// Loaded texts are laid out together in shared room that later loads use again: a text that someone
+// still holds, or changes, must stay what it was however many documents come after it.
+TEST_F(Structured, LoadedTextsOutliveTheirDocument)
+{
+    doc.setFontName(QStringLiteral("Arial"));
+    for (int i = 0; i < 2000; ++i) {
+        if (i > 0 && i % 50 == 0)
+            doc.NewPages();
+        doc.Preview(Variant(QStringLiteral("first %1 ").arg(i) + QString(60, QChar(u'a' + i % 26))));
+    }
+    const QString first = dir + QStringLiteral("/first.str");
+    save(first);
+    doc.KillDoc();
+    for (int i = 0; i < 2000; ++i) {
+        if (i > 0 && i % 50 == 0)
+            doc.NewPages();
+        doc.Preview(Variant(QStringLiteral("second %1").arg(i)));
+    }
+    const QString second = dir + QStringLiteral("/second.str");
+    save(second);
+
+    doc.LoadStructured(first);
+    ASSERT_EQ(count(), 2000);
+    const QString held = record(QStringLiteral("0/7")).sText;
+    QString changed = record(QStringLiteral("0/8")).sText;
+    changed[0] = u'F';
+    changed += QStringLiteral(" more");
+    EXPECT_EQ(record(QStringLiteral("0/8")).sText, QStringLiteral("first 8 ") + QString(60, u'i'));
+    for (int round = 0; round < 6; ++round) { // the last load is the first file again
+        doc.KillDoc();
+        doc.LoadStructured(round % 2 ? first : second);
+    }
+    EXPECT_EQ(held, QStringLiteral("first 7 ") + QString(60, u'h'));
+    EXPECT_EQ(changed, QStringLiteral("First 8 ") + QString(60, u'i') + QStringLiteral(" more"));
+    EXPECT_EQ(record(QStringLiteral("39/49")).sText, QStringLiteral("first 1999 ") + QString(60, QChar(u'a' + 1999 % 26)));
+    // The pen carries the last record's text on as its own.
+    EXPECT_EQ(doc.Text(), QStringLiteral("first 1999 ") + QString(60, QChar(u'a' + 1999 % 26)));
+}
