@@ -2,7 +2,8 @@
 // The document engine against plain peers of the same work, in one process, as median ratios of
 // interleaved rounds:
 //   structured load into an empty document, and replacing a full one   vs fread of the same bytes
-//   structured save                                                     vs fwrite of the same bytes
+//   structured save                                                     vs fwrite of the same bytes, and
+//                                                                          vs fwrite + fsync of them
 //   recording text records with Preview                                 vs a plain fill of the 218-byte images
 //   one 200-record page of a 100,000-record document                    vs the same page of 1,000 records,
 //                                                                          and vs a QPicture replay of it
@@ -32,6 +33,7 @@
 #include <cstring>
 #include <memory>
 #include <vector>
+#include <unistd.h>
 
 using namespace PreviewGlobals;
 using platform::runtime::Variant;
@@ -106,10 +108,13 @@ void plainRead(const QString& name)
     benchmarkKeep(into.get());
 }
 
-void plainWrite(const QString& name, const QByteArray& bytes)
+// With `flush`, the bytes are also on disk before the file is closed, as a safe save must know.
+void plainWrite(const QString& name, const QByteArray& bytes, bool flush = false)
 {
     FILE* f = std::fopen(name.toLocal8Bit().constData(), "wb");
     if (std::fwrite(bytes.constData(), 1, size_t(bytes.size()), f) != size_t(bytes.size()))
+        std::abort();
+    if (flush && (std::fflush(f) != 0 || ::fsync(fileno(f)) != 0))
         std::abort();
     std::fclose(f);
 }
@@ -135,8 +140,15 @@ void structuredRows(bool load, bool saving)
                             [&] { vPreview().LoadStructured(str); }, [&] { plainRead(str); },
                             [&] { vPreview().LoadStructured(str); });
     }
-    if (saving)
-        benchratio::compare("structured save", gRounds, [&] { save(str); }, [&] { plainWrite(file("plain.bin"), bytes); });
+    if (saving) {
+        // Each side starts with nothing left to write: the plain write leaves its bytes for the
+        // system to write later, which would otherwise fall into the save's own flush.
+        const auto settle = [] { ::sync(); };
+        benchratio::compare("structured save", gRounds, [&] { save(str); }, [&] { plainWrite(file("plain.bin"), bytes); },
+                            settle);
+        benchratio::compare("structured save vs fwrite + fsync", gRounds, [&] { save(str); },
+                            [&] { plainWrite(file("plain.bin"), bytes, true); }, settle);
+    }
 }
 
 void recordingRow()

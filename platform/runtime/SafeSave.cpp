@@ -6,8 +6,10 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace platform::runtime {
@@ -37,6 +39,39 @@ SaveResult failed(int code)
     return {errorForErrno(code), QString::fromLocal8Bit(std::strerror(code))};
 }
 
+// The new file, which hands what has been written to the disk every few hundred kilobytes while the
+// writer goes on, so that the flush at the end waits only for the last of it instead of the whole
+// file. Starting the write-back changes nothing else: the flush still waits for every byte and
+// answers every failure.
+class WriteBehindFile final : public QSaveFile {
+public:
+    using QSaveFile::QSaveFile;
+
+    static constexpr qint64 kStartBytes = 256 * 1024;
+
+    void wrote(qint64 bytes)
+    {
+        m_unsent += bytes;
+        if (m_unsent < kStartBytes)
+            return;
+        m_unsent = 0;
+        // Every dirty page of the file that is not on its way to the disk yet; no waiting.
+        (void)::sync_file_range(handle(), 0, 0, SYNC_FILE_RANGE_WRITE);
+    }
+
+protected:
+    qint64 writeData(const char* data, qint64 size) override
+    {
+        const qint64 n = QSaveFile::writeData(data, size);
+        if (n > 0)
+            wrote(n);
+        return n;
+    }
+
+private:
+    qint64 m_unsent = 0;
+};
+
 } // namespace
 
 SaveResult saveFileReplacing(const QString& path, const SaveWriter& write)
@@ -46,7 +81,7 @@ SaveResult saveFileReplacing(const QString& path, const SaveWriter& write)
         return failed(ENOENT);
     if (target.isDir())
         return failed(EISDIR);
-    QSaveFile file(path);
+    WriteBehindFile file(path);
     // Unbuffered: the buffered path of QSaveFile renames over the target even when its last flush
     // failed, so every write is checked by the writer instead.
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
@@ -81,15 +116,19 @@ SaveResult saveFileReplacing(const QString& path, const SaveWriter& write)
 int writeAll(QFileDevice& file, const char* at, qsizetype left)
 {
     // The system's own calls, so that the reason of a failure (a full disk, a size limit) is known.
+    // A large piece goes in parts, each handed to the disk while the next is copied.
     const int fd = file.handle();
+    auto* behind = dynamic_cast<WriteBehindFile*>(&file);
     while (left > 0) {
-        const ssize_t n = ::write(fd, at, size_t(left));
+        const ssize_t n = ::write(fd, at, size_t(std::min<qsizetype>(left, WriteBehindFile::kStartBytes)));
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
             return n < 0 ? errno : ENOSPC;
         at += n;
         left -= n;
+        if (behind)
+            behind->wrote(n);
     }
     return 0;
 }

@@ -37,7 +37,7 @@ namespace {
 // Characters of one row of the text grid.
 constexpr int32_t kGridWidth = 132;
 // The exported files go to the disk in blocks of this many bytes.
-constexpr qsizetype kWriteBlock = 1024 * 1024;
+constexpr qsizetype kWriteBlock = 256 * 1024;
 
 void setPointer(int16_t pointer)
 {
