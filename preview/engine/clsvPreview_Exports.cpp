@@ -54,12 +54,28 @@ bool isTextRecord(const clsPreviewLine& line)
 }
 
 // A position in whole cells, halves to the even cell. A cell that could not be measured places every
-// record in cell 0.
+// record in cell 0. Worked out in whole numbers; the quotient rounded in floating point gives the
+// same cell, since a quotient of two whole numbers of this size is exactly a half or far from one.
 int32_t cellOf(int16_t position, int32_t cell)
 {
     if (cell == 0)
         return 0;
-    return int32_t(Round(double(position) / double(cell)));
+    int64_t p = position;
+    int64_t c = cell;
+    if (c < 0) {
+        p = -p;
+        c = -c;
+    }
+    // p / c = q + r / c with 0 <= r < c.
+    int64_t q = p / c;
+    int64_t r = p % c;
+    if (r < 0) {
+        --q;
+        r += c;
+    }
+    if (2 * r > c || (2 * r == c && (q & 1) != 0))
+        ++q;
+    return int32_t(q);
 }
 
 // The ANSI byte of one character: ASCII as it is, anything else through the code page.
@@ -152,19 +168,23 @@ void saveAnsiFile(const QString& name, Fill fill, Args... args)
 
 // The records of the sorted list, with the keys they sort on: the record's sort key (or, without
 // one, the key its page and height give) followed by its position in the document as 10 digits.
-// A key of 10 digits, as every key the recording commands and the loaders make, is held as its
-// number: two such keys are texts of 20 digits, which compare as their (number, position) pairs
-// compare as numbers. Any other key is held as its text and compared as text.
+// A key of 10 digits, as every key the recording commands and the loaders make, is held as one
+// number, the key's value times 2^30 plus the position: two such keys are texts of 20 digits, which
+// compare as texts exactly as those numbers compare. Any other key is held as its text and compared
+// as text. (A list of 2^30 records or more holds every key as text.)
 class SortList {
 public:
     struct Entry {
-        uint64_t number;     // the record's key as a number, when it is 10 digits
-        uint32_t position;   // 1-based position in the document
-        int32_t text;        // the index of the whole key in m_texts, or -1 for a key held as a number
-        const clsPreviewLine* line;
+        uint64_t number;    // the key as a number, when it is held as one
+        uint32_t position;  // 1-based position in the document
+        int32_t text;       // the index of the whole key in m_texts, or -1 for a key held as a number
     };
 
-    void reserve(size_t n) { m_entries.reserve(n); }
+    void reserve(size_t n)
+    {
+        m_entries.reserve(n);
+        m_lines.reserve(n);
+    }
     void add(const clsPreviewLine& line)
     {
         const auto position = uint32_t(m_entries.size() + 1);
@@ -175,7 +195,7 @@ public:
             key = own;
         }
         uint64_t number = 0;
-        bool digits = key.size() == 10;
+        bool digits = key.size() == 10 && position < kPositions;
         for (qsizetype k = 0; digits && k < key.size(); ++k) {
             const char16_t c = key[k].unicode();
             digits = c >= u'0' && c <= u'9';
@@ -184,30 +204,38 @@ public:
         int32_t text = -1;
         if (!digits) {
             text = int32_t(m_texts.size());
-            m_texts.push_back(key.toString() + positionText(position));
+            m_texts.push_back(key.toString() + digitsOf(position));
         }
-        m_entries.push_back(Entry{digits ? number : 0, position, text, &line});
+        m_entries.push_back(Entry{digits ? number * kPositions + position : 0, position, text});
+        m_lines.push_back(&line);
     }
     int32_t count() const { return int32_t(m_entries.size()); }
-    const std::vector<Entry>& entries() const { return m_entries; }
+    // The records in the list's order.
+    std::vector<const clsPreviewLine*> lines() const
+    {
+        std::vector<const clsPreviewLine*> out;
+        out.reserve(m_entries.size());
+        for (const Entry& e : m_entries)
+            out.push_back(m_lines[e.position - 1]);
+        return out;
+    }
 
     // The sort's view of the list.
     const Entry& key(int32_t position) const { return m_entries[size_t(position) - 1]; }
     bool isEmpty(const Entry&) const { return false; }  // every key ends in its position's digits
     int16_t compare(const Entry& a, const Entry& b, bool bAscending) const
     {
-        int order;
-        if (a.text < 0 && b.text < 0)
-            order = a.number != b.number ? (a.number < b.number ? -1 : 1)
-                                         : (a.position != b.position ? (a.position < b.position ? -1 : 1) : 0);
-        else
-            order = textOf(a).compare(textOf(b), Qt::CaseSensitive);
+        // Both held as numbers when neither has a text index.
+        const int order = (a.text & b.text) < 0 ? (a.number > b.number) - (a.number < b.number)
+                                                : textOf(a).compare(textOf(b), Qt::CaseSensitive);
         return CollectionSortRoutines_Module::InDirection(order, bAscending);
     }
     void swap(int32_t a, int32_t b) { std::swap(m_entries[size_t(a) - 1], m_entries[size_t(b) - 1]); }
 
 private:
-    static QString positionText(uint64_t value)
+    static constexpr uint64_t kPositions = uint64_t(1) << 30;
+
+    static QString digitsOf(uint64_t value)
     {
         QString out(10, Qt::Uninitialized);
         for (qsizetype i = 9; i >= 0; --i) {
@@ -218,10 +246,11 @@ private:
     }
     QString textOf(const Entry& e) const
     {
-        return e.text >= 0 ? m_texts[size_t(e.text)] : positionText(e.number) + positionText(e.position);
+        return e.text >= 0 ? m_texts[size_t(e.text)] : digitsOf(e.number / kPositions) + digitsOf(e.position);
     }
 
     std::vector<Entry> m_entries;
+    std::vector<const clsPreviewLine*> m_lines;  // by position
     std::vector<QString> m_texts;
 };
 
@@ -250,9 +279,7 @@ std::vector<const clsPreviewLine*> clsvPreview::SortCollection()
                 sorted.add(*line);
         // Every record of the document takes part, however many there are.
         CollectionSortRoutines_Module::detail::quickSort(sorted, 1, sorted.count(), true);
-        result.reserve(size_t(sorted.count()));
-        for (const SortList::Entry& entry : sorted.entries())
-            result.push_back(entry.line);
+        result = sorted.lines();
     });
     setPointer(forms::vbDefault);
     return result;
@@ -261,10 +288,11 @@ std::vector<const clsPreviewLine*> clsvPreview::SortCollection()
 // ---- the text file ---------------------------------------------------------------------------------
 
 // The text grid: rows of exactly 132 characters, one per page and row number, in the order they were
-// created, except that a row that receives text moves behind all others. The rows hold their
-// characters as the ANSI bytes the file gets, in blocks; a row's place in the order is a link between
-// row numbers; a row is found by its page and row number in a table per page (rows and pages below 0
-// or far down through one shared table): a record costs no allocation of its own.
+// created, except that a row that receives text moves behind all others. A row holds the ANSI bytes
+// the file gets, and only as far as its last text reaches (the rest of its 132 characters are
+// blanks, which the file leaves out anyway), in blocks that never move; a row's place in the order is
+// a link between rows; a row is found by its page and row number in a table per page (rows and pages
+// below 0 or far down through one shared table): a record costs no allocation of its own.
 class clsvPreview::TextFileGrid {
 public:
     TextFileGrid(int32_t cellWidth, int32_t cellHeight) : nCellWidth(cellWidth), nCellHeight(cellHeight) {}
@@ -294,10 +322,24 @@ public:
         return slot - 1;
     }
 
-    char* text(int32_t row) { return m_blocks[size_t(row) / kBlockRows].get() + (size_t(row) % kBlockRows) * kGridWidth; }
-    const char* text(int32_t row) const
+    // Overwrites the row's characters from `column` on with `text`, which ends within the row.
+    void put(int32_t row, int32_t column, QStringView text)
     {
-        return m_blocks[size_t(row) / kBlockRows].get() + (size_t(row) % kBlockRows) * kGridWidth;
+        Row& r = m_rows[size_t(row)];
+        const auto end = int32_t(column + text.size());
+        if (end > r.width) {
+            if (end > r.room) {
+                // A row that grows a second time takes the whole width, so it moves at most twice.
+                const int32_t room = r.width == 0 ? end : kGridWidth;
+                char* moved = take(room);
+                std::memcpy(moved, r.text, size_t(r.width));
+                r.text = moved;
+                r.room = room;
+            }
+            std::memset(r.text + r.width, ' ', size_t(end - r.width));
+            r.width = end;
+        }
+        toAnsi(r.text + column, text);
     }
 
     void moveToEnd(int32_t row)
@@ -308,18 +350,21 @@ public:
         append(row);
     }
 
-    // Calls f(bytes, size) for each row in list order.
+    // Calls f(bytes, size) for each row in list order; the row's characters beyond size are blanks.
     template <class F>
     void forEachRow(F f) const
     {
-        for (int32_t r = m_first; r >= 0; r = m_links[size_t(r)].next)
-            f(text(r), kGridWidth);
+        for (int32_t r = m_first; r >= 0; r = m_rows[size_t(r)].next)
+            f(m_rows[size_t(r)].text, qsizetype(m_rows[size_t(r)].width));
     }
 
 private:
-    struct Links {
+    struct Row {
+        char* text;
         int32_t prev;
         int32_t next;
+        int32_t width;  // characters held; the rest of the row is blank
+        int32_t room;   // characters it can hold where it is
     };
     // A page's rows: each row number's row + 1, or 0 while it does not exist.
     struct PageRows {
@@ -355,40 +400,49 @@ private:
 
     int32_t add()
     {
-        const auto row = int32_t(m_links.size());
-        if (size_t(row) % kBlockRows == 0)
-            m_blocks.emplace_back(new char[kBlockRows * kGridWidth]);
-        std::memset(text(row), ' ', kGridWidth);
-        m_links.push_back(Links{-1, -1});
+        const auto row = int32_t(m_rows.size());
+        m_rows.push_back(Row{nullptr, -1, -1, 0, 0});
         append(row);
         return row;
     }
     void append(int32_t row)
     {
-        m_links[size_t(row)] = Links{m_last, -1};
+        m_rows[size_t(row)].prev = m_last;
+        m_rows[size_t(row)].next = -1;
         if (m_last >= 0)
-            m_links[size_t(m_last)].next = row;
+            m_rows[size_t(m_last)].next = row;
         else
             m_first = row;
         m_last = row;
     }
     void unlink(int32_t row)
     {
-        const Links l = m_links[size_t(row)];
+        const Row& l = m_rows[size_t(row)];
         if (l.prev >= 0)
-            m_links[size_t(l.prev)].next = l.next;
+            m_rows[size_t(l.prev)].next = l.next;
         else
             m_first = l.next;
         if (l.next >= 0)
-            m_links[size_t(l.next)].prev = l.prev;
+            m_rows[size_t(l.next)].prev = l.prev;
         else
             m_last = l.prev;
     }
+    // Room for `size` characters in the current block, or in a new one.
+    char* take(int32_t size)
+    {
+        if (m_blocks.empty() || m_used + size_t(size) > kBlockBytes) {
+            m_blocks.emplace_back(new char[kBlockBytes]);
+            m_used = 0;
+        }
+        char* at = m_blocks.back().get() + m_used;
+        m_used += size_t(size);
+        return at;
+    }
 
-    // The rows' characters, in blocks of kBlockRows rows that never move.
-    static constexpr size_t kBlockRows = 256;
+    static constexpr size_t kBlockBytes = 64 * 1024;
     std::vector<std::unique_ptr<char[]>> m_blocks;
-    std::vector<Links> m_links;
+    size_t m_used = 0;
+    std::vector<Row> m_rows;
     int32_t m_first = -1;
     int32_t m_last = -1;
     std::vector<PageRows> m_pages;
@@ -411,7 +465,7 @@ void clsvPreview::PutTextFileLine(const clsPreviewLine& line, TextFileGrid& grid
         return;
     grid.addRowsAbove(line.nPage, row);
     const int32_t target = grid.rowOf(line.nPage, row);
-    toAnsi(grid.text(target) + column, text.left(kGridWidth - column));
+    grid.put(target, column, text.left(kGridWidth - column));
     grid.moveToEnd(target);
 }
 

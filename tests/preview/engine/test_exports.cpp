@@ -230,6 +230,24 @@ TEST_F(Exports, TextsAtOneHeightKeepTheirOrder)
     }
 }
 
+// Keys of any other form than the usual ten digits (a negative height, a shorter or longer key, a
+// host's own) sort among those as texts, character by character, each followed by its record's
+// position; the same key keeps the recording order.
+TEST_F(Exports, KeysOfAnyFormSortAsTexts)
+{
+    const char* const keys[] = {"0000000500", "zz", "00000005", "0000000500", "000000-120", "0000000499", "00000004999"};
+    for (const char* name : {"A", "B", "C", "D", "E", "F", "G"})
+        at(0, 0, QString::fromLatin1(name));
+    int k = 0;
+    for (const clsPreviewLinePtr& line : colPreviewLines())
+        line->sKey = QString::fromLatin1(keys[k++]);
+    QByteArray order;
+    const QByteArray h = htmlFile();
+    for (qsizetype at = h.indexOf("</FONT>"); at >= 0; at = h.indexOf("</FONT>", at + 1))
+        order += h.at(at - 1);
+    EXPECT_EQ(order, "EFGADCB");
+}
+
 // An export that cannot be written whole (a full disk) leaves the file of the previous export as it
 // was, instead of an empty or cut-off file.
 TEST_F(Exports, AFailedExportKeepsThePreviousFile)
