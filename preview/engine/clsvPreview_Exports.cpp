@@ -169,25 +169,21 @@ void saveAnsiFile(const QString& name, Fill fill, Args... args)
 // The records of the sorted list, with the keys they sort on: the record's sort key (or, without
 // one, the key its page and height give) followed by its position in the document as 10 digits.
 // A key of 10 digits, as every key the recording commands and the loaders make, is held as one
-// number, the key's value times 2^30 plus the position: two such keys are texts of 20 digits, which
+// number, the key's value times 2^29 plus the position: two such keys are texts of 20 digits, which
 // compare as texts exactly as those numbers compare. Any other key is held as its text and compared
-// as text. (A list of 2^30 records or more holds every key as text.)
+// as text. (A list of 2^29 records or more holds every key as text.)
 class SortList {
 public:
     struct Entry {
-        uint64_t number;    // the key as a number, when it is held as one
-        uint32_t position;  // 1-based position in the document
-        int32_t text;       // the index of the whole key in m_texts, or -1 for a key held as a number
+        // The key as a number; with kText set, the index of the key's text instead.
+        uint64_t number;
+        const clsPreviewLine* line;
     };
 
-    void reserve(size_t n)
-    {
-        m_entries.reserve(n);
-        m_lines.reserve(n);
-    }
+    explicit SortList(size_t n) { m_entries.reserve(n); }
     void add(const clsPreviewLine& line)
     {
-        const auto position = uint32_t(m_entries.size() + 1);
+        const auto position = uint64_t(m_entries.size() + 1);
         QString own;
         QStringView key = line.sKey;
         if (key.isEmpty()) {
@@ -201,13 +197,13 @@ public:
             digits = c >= u'0' && c <= u'9';
             number = number * 10 + (c - u'0');
         }
-        int32_t text = -1;
-        if (!digits) {
-            text = int32_t(m_texts.size());
+        if (digits) {
+            number = number * kPositions + position;
+        } else {
+            number = kText | m_texts.size();
             m_texts.push_back(key.toString() + digitsOf(position));
         }
-        m_entries.push_back(Entry{digits ? number * kPositions + position : 0, position, text});
-        m_lines.push_back(&line);
+        m_entries.push_back(Entry{number, &line});
     }
     int32_t count() const { return int32_t(m_entries.size()); }
     // The records in the list's order.
@@ -216,7 +212,7 @@ public:
         std::vector<const clsPreviewLine*> out;
         out.reserve(m_entries.size());
         for (const Entry& e : m_entries)
-            out.push_back(m_lines[e.position - 1]);
+            out.push_back(e.line);
         return out;
     }
 
@@ -225,15 +221,15 @@ public:
     bool isEmpty(const Entry&) const { return false; }  // every key ends in its position's digits
     int16_t compare(const Entry& a, const Entry& b, bool bAscending) const
     {
-        // Both held as numbers when neither has a text index.
-        const int order = (a.text & b.text) < 0 ? (a.number > b.number) - (a.number < b.number)
-                                                : textOf(a).compare(textOf(b), Qt::CaseSensitive);
+        const int order = ((a.number | b.number) & kText) == 0 ? (a.number > b.number) - (a.number < b.number)
+                                                               : textOf(a).compare(textOf(b), Qt::CaseSensitive);
         return CollectionSortRoutines_Module::InDirection(order, bAscending);
     }
     void swap(int32_t a, int32_t b) { std::swap(m_entries[size_t(a) - 1], m_entries[size_t(b) - 1]); }
 
 private:
-    static constexpr uint64_t kPositions = uint64_t(1) << 30;
+    static constexpr uint64_t kPositions = uint64_t(1) << 29;
+    static constexpr uint64_t kText = uint64_t(1) << 63;
 
     static QString digitsOf(uint64_t value)
     {
@@ -246,11 +242,12 @@ private:
     }
     QString textOf(const Entry& e) const
     {
-        return e.text >= 0 ? m_texts[size_t(e.text)] : digitsOf(e.number / kPositions) + digitsOf(e.position);
+        if (e.number & kText)
+            return m_texts[size_t(e.number & ~kText)];
+        return digitsOf(e.number / kPositions) + digitsOf(e.number % kPositions);
     }
 
     std::vector<Entry> m_entries;
-    std::vector<const clsPreviewLine*> m_lines;  // by position
     std::vector<QString> m_texts;
 };
 
@@ -269,11 +266,10 @@ std::vector<const clsPreviewLine*> clsvPreview::SortCollection()
     //   in either order, so the HTML file could show a row's columns swapped, a text recorded over
     //   another would overwrite it or not in the text file, and one document gave different files.
     setPointer(forms::vbHourglass);
-    SortList sorted;
     std::vector<const clsPreviewLine*> result;
     skipOnError([&] {
         PreviewLineCollection& lines = colPreviewLines();
-        sorted.reserve(size_t(lines.Count()));
+        SortList sorted(size_t(lines.Count()));
         for (const clsPreviewLinePtr& line : lines)
             if (line)
                 sorted.add(*line);
@@ -295,7 +291,11 @@ std::vector<const clsPreviewLine*> clsvPreview::SortCollection()
 // below 0 or far down through one shared table): a record costs no allocation of its own.
 class clsvPreview::TextFileGrid {
 public:
-    TextFileGrid(int32_t cellWidth, int32_t cellHeight) : nCellWidth(cellWidth), nCellHeight(cellHeight) {}
+    // `records`: how many records will be placed, as a guess of the number of rows.
+    TextFileGrid(int32_t cellWidth, int32_t cellHeight, size_t records) : nCellWidth(cellWidth), nCellHeight(cellHeight)
+    {
+        m_rows.reserve(records);
+    }
 
     const int32_t nCellWidth;
     const int32_t nCellHeight;
@@ -326,20 +326,20 @@ public:
     void put(int32_t row, int32_t column, QStringView text)
     {
         Row& r = m_rows[size_t(row)];
-        const auto end = int32_t(column + text.size());
+        const auto end = uint8_t(column + text.size());
         if (end > r.width) {
             if (end > r.room) {
                 // A row that grows a second time takes the whole width, so it moves at most twice.
-                const int32_t room = r.width == 0 ? end : kGridWidth;
-                char* moved = take(room);
-                std::memcpy(moved, r.text, size_t(r.width));
+                const uint8_t room = r.width == 0 ? end : uint8_t(kGridWidth);
+                const uint32_t moved = take(room);
+                std::memcpy(bytes(moved), bytes(r.text), r.width);
                 r.text = moved;
                 r.room = room;
             }
-            std::memset(r.text + r.width, ' ', size_t(end - r.width));
+            std::memset(bytes(r.text) + r.width, ' ', size_t(end - r.width));
             r.width = end;
         }
-        toAnsi(r.text + column, text);
+        toAnsi(bytes(r.text) + column, text);
     }
 
     void moveToEnd(int32_t row)
@@ -355,17 +355,18 @@ public:
     void forEachRow(F f) const
     {
         for (int32_t r = m_first; r >= 0; r = m_rows[size_t(r)].next)
-            f(m_rows[size_t(r)].text, qsizetype(m_rows[size_t(r)].width));
+            f(bytes(m_rows[size_t(r)].text), qsizetype(m_rows[size_t(r)].width));
     }
 
 private:
     struct Row {
-        char* text;
+        uint32_t text;  // where its characters are (see bytes)
         int32_t prev;
         int32_t next;
-        int32_t width;  // characters held; the rest of the row is blank
-        int32_t room;   // characters it can hold where it is
+        uint8_t width;  // characters held; the rest of the row is blank
+        uint8_t room;   // characters it can hold where it is
     };
+    static_assert(kGridWidth <= 255);
     // A page's rows: each row number's row + 1, or 0 while it does not exist.
     struct PageRows {
         std::vector<int32_t> rows;
@@ -401,7 +402,7 @@ private:
     int32_t add()
     {
         const auto row = int32_t(m_rows.size());
-        m_rows.push_back(Row{nullptr, -1, -1, 0, 0});
+        m_rows.push_back(Row{0, -1, -1, 0, 0});
         append(row);
         return row;
     }
@@ -427,21 +428,24 @@ private:
         else
             m_last = l.prev;
     }
-    // Room for `size` characters in the current block, or in a new one.
-    char* take(int32_t size)
+    // Room for `size` characters in the current block, or in a new one: the block's number and the
+    // place in it, as one number.
+    uint32_t take(uint32_t size)
     {
-        if (m_blocks.empty() || m_used + size_t(size) > kBlockBytes) {
+        if (m_blocks.empty() || m_used + size > kBlockBytes) {
             m_blocks.emplace_back(new char[kBlockBytes]);
             m_used = 0;
         }
-        char* at = m_blocks.back().get() + m_used;
-        m_used += size_t(size);
+        const auto at = uint32_t((m_blocks.size() - 1) << kBlockBits) | m_used;
+        m_used += size;
         return at;
     }
+    char* bytes(uint32_t at) const { return m_blocks[at >> kBlockBits].get() + (at & (kBlockBytes - 1)); }
 
-    static constexpr size_t kBlockBytes = 64 * 1024;
+    static constexpr uint32_t kBlockBits = 16;
+    static constexpr uint32_t kBlockBytes = uint32_t(1) << kBlockBits;
     std::vector<std::unique_ptr<char[]>> m_blocks;
-    size_t m_used = 0;
+    uint32_t m_used = 0;
     std::vector<Row> m_rows;
     int32_t m_first = -1;
     int32_t m_last = -1;
@@ -477,8 +481,9 @@ void clsvPreview::SaveTextFile(bool bKeep)
         int32_t cellHeight = 0;
         skipOnError([&] { cellWidth = TextWidthPreview(QStringLiteral("J")); });
         skipOnError([&] { cellHeight = TextHeightPreview(QStringLiteral("W")); });
-        TextFileGrid grid(cellWidth, cellHeight);
-        for (const clsPreviewLine* line : SortCollection())
+        const std::vector<const clsPreviewLine*> records = SortCollection();
+        TextFileGrid grid(cellWidth, cellHeight, records.size());
+        for (const clsPreviewLine* line : records)
             skipOnError([&] { PutTextFileLine(*line, grid); });
 
         saveAnsiFile<AnsiTextFile>(sOutputFile, [&](AnsiTextFile& file) {
