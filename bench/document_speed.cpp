@@ -7,7 +7,9 @@
 //   recording text records with Preview                                 vs a plain fill of the 218-byte images
 //   one 200-record page of a 100,000-record document                    vs the same page of 1,000 records,
 //                                                                          and vs a QPicture replay of it
-//   text and HTML export                                                vs std::stable_sort of the same keys
+//   text and HTML export                                                vs std::stable_sort of the same keys,
+//                                                                          and vs that sort followed by
+//                                                                          fwrite + fsync of the file
 // and the growth of recording, save, load, sort and rendering from 1,000 to 1,000,000 records.
 // Run: bench_document_speed [rounds [rows]]: 11 rounds by default; rows is a comma-separated choice of
 // load, save, record, render, export and growth (all by default).
@@ -261,6 +263,31 @@ void exportRows()
                             doc.EndDocument(Variant(int16_t(PREVIEW_HTMLFILE_KEEP)));
                         },
                         sortPeer);
+    // How much of the exports is the disk: the same sort, then the file's bytes written and flushed
+    // as the exports' safe replace does, each side starting with nothing left to write.
+    const QByteArray txtBytes = readFile(txt);
+    const QByteArray htmBytes = readFile(htm);
+    const auto settle = [] { ::sync(); };
+    benchratio::compare("text export vs stable_sort + fwrite + fsync", gRounds,
+                        [&] {
+                            doc.setOutputFile(txt);
+                            doc.EndDocument(Variant(int16_t(PREVIEW_TEXTFILE_KEEP)));
+                        },
+                        [&] {
+                            sortPeer();
+                            plainWrite(file("plain.txt"), txtBytes, true);
+                        },
+                        settle);
+    benchratio::compare("HTML export vs stable_sort + fwrite + fsync", gRounds,
+                        [&] {
+                            doc.setOutputFile(htm);
+                            doc.EndDocument(Variant(int16_t(PREVIEW_HTMLFILE_KEEP)));
+                        },
+                        [&] {
+                            sortPeer();
+                            plainWrite(file("plain.htm"), htmBytes, true);
+                        },
+                        settle);
 }
 
 // Time of one call, the median of a few.

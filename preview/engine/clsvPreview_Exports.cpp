@@ -86,8 +86,19 @@ inline char ansiOf(char16_t c)
 
 void toAnsi(char* out, QStringView text)
 {
-    for (QChar c : text)
-        *out++ = ansiOf(c.unicode());
+    const char16_t* from = text.utf16();
+    const auto size = size_t(text.size());
+    // Mostly ASCII: tested and copied in plain loops, which the compiler does many at a time.
+    char16_t all = 0;
+    for (size_t i = 0; i < size; ++i)
+        all |= from[i];
+    if (all < 0x80) {
+        for (size_t i = 0; i < size; ++i)
+            out[i] = char(from[i]);
+        return;
+    }
+    for (size_t i = 0; i < size; ++i)
+        out[i] = ansiOf(from[i]);
 }
 
 // An ANSI text file being written: lines put together piece by piece, each ending in CR LF, and
