@@ -249,45 +249,34 @@ void exportRows()
         work = keys;
         std::stable_sort(work.begin(), work.end(), [](const Keyed& a, const Keyed& b) { return a.key < b.key; });
     };
-    const QString txt = file("doc.txt");
-    const QString htm = file("doc.htm");
-    benchratio::compare("text export of 100,000 records vs stable_sort", gRounds,
-                        [&] {
-                            doc.setOutputFile(txt);
-                            doc.EndDocument(Variant(int16_t(PREVIEW_TEXTFILE_KEEP)));
-                        },
-                        sortPeer);
-    benchratio::compare("HTML export of 100,000 records vs stable_sort", gRounds,
-                        [&] {
-                            doc.setOutputFile(htm);
-                            doc.EndDocument(Variant(int16_t(PREVIEW_HTMLFILE_KEEP)));
-                        },
-                        sortPeer);
-    // How much of the exports is the disk: the same sort, then the file's bytes written and flushed
-    // as the exports' safe replace does, each side starting with nothing left to write.
-    const QByteArray txtBytes = readFile(txt);
-    const QByteArray htmBytes = readFile(htm);
-    const auto settle = [] { ::sync(); };
-    benchratio::compare("text export vs stable_sort + fwrite + fsync", gRounds,
-                        [&] {
-                            doc.setOutputFile(txt);
-                            doc.EndDocument(Variant(int16_t(PREVIEW_TEXTFILE_KEEP)));
-                        },
-                        [&] {
-                            sortPeer();
-                            plainWrite(file("plain.txt"), txtBytes, true);
-                        },
-                        settle);
-    benchratio::compare("HTML export vs stable_sort + fwrite + fsync", gRounds,
-                        [&] {
-                            doc.setOutputFile(htm);
-                            doc.EndDocument(Variant(int16_t(PREVIEW_HTMLFILE_KEEP)));
-                        },
-                        [&] {
-                            sortPeer();
-                            plainWrite(file("plain.htm"), htmBytes, true);
-                        },
-                        settle);
+    struct Export {
+        const char* name;
+        const char* diskName;  // the row against the sort and a flushed write of the same file
+        int16_t mode;
+        QString path;
+    };
+    const Export exports[] = {
+        {"text export of 100,000 records vs stable_sort", "text export vs stable_sort + fwrite + fsync",
+         PREVIEW_TEXTFILE_KEEP, file("doc.txt")},
+        {"HTML export of 100,000 records vs stable_sort", "HTML export vs stable_sort + fwrite + fsync",
+         PREVIEW_HTMLFILE_KEEP, file("doc.htm")},
+    };
+    for (const Export& e : exports) {
+        const auto exportFile = [&] {
+            doc.setOutputFile(e.path);
+            doc.EndDocument(Variant(e.mode));
+        };
+        benchratio::compare(e.name, gRounds, exportFile, sortPeer);
+        // How much of the export is the disk: the same sort, then the file's bytes written and
+        // flushed as the export's safe replace does, each side starting with nothing left to write.
+        const QByteArray bytes = readFile(e.path);
+        benchratio::compare(e.diskName, gRounds, exportFile,
+                            [&] {
+                                sortPeer();
+                                plainWrite(file("plain.out"), bytes, true);
+                            },
+                            [] { ::sync(); });
+    }
 }
 
 // Time of one call, the median of a few.
