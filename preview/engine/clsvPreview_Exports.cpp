@@ -44,6 +44,18 @@ void setPointer(int16_t pointer)
     skipOnError([&] { forms::Screen::setMousePointer(pointer); });
 }
 
+// One record's step of an export, skipped when it fails as skipOnError skips a step, without the
+// std::function (and its allocation) that skipOnError takes: the record loops run it for every record.
+template <class Step>
+void skipRecordOnError(Step step)
+{
+    try {
+        step();
+    } catch (...) {
+        Err().set(toRuntimeError(std::current_exception()));
+    }
+}
+
 // A kind of blanks only, or none, is a text record.
 bool isTextRecord(const clsPreviewLine& line)
 {
@@ -495,7 +507,7 @@ void clsvPreview::SaveTextFile(bool bKeep)
         const std::vector<const clsPreviewLine*> records = SortCollection();
         TextFileGrid grid(cellWidth, cellHeight, records.size());
         for (const clsPreviewLine* line : records)
-            skipOnError([&] { PutTextFileLine(*line, grid); });
+            skipRecordOnError([&] { PutTextFileLine(*line, grid); });
 
         saveAnsiFile<AnsiTextFile>(sOutputFile, [&](AnsiTextFile& file) {
             grid.forEachRow([&](const char* row, qsizetype end) {
@@ -631,7 +643,7 @@ void clsvPreview::SaveHtmlFile(bool bKeep)
             file.line(QLatin1StringView("<BODY>"));
             file.line(QLatin1StringView("<P>"));
             for (const clsPreviewLine* line : records)
-                skipOnError([&] { PutHtmlFileLine(file, *line); });
+                skipRecordOnError([&] { PutHtmlFileLine(file, *line); });
             file.line(QLatin1StringView("</P>"));
             file.line(QLatin1StringView("</BODY>"));
             file.line(QLatin1StringView("</HTML>"));
