@@ -3,6 +3,7 @@
 #include "platform/runtime/Errors.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 
@@ -10,6 +11,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <thread>
 #include <unistd.h>
 
 namespace platform::runtime {
@@ -72,6 +74,43 @@ private:
     qint64 m_unsent = 0;
 };
 
+// The file that a save replaces, held open across the rename when it is large, and closed on a
+// thread of its own: the file system gives a file's space back when its last name and its last open
+// handle are gone, and for a file of many megabytes that takes about as long as writing a good part
+// of it, which nobody has to wait for. Nothing else changes: the new file is in place either way.
+class ReplacedFile {
+public:
+    explicit ReplacedFile(const QFileInfo& target)
+    {
+        if (target.isFile() && target.size() >= kLargeBytes)
+            m_fd = ::open(QFile::encodeName(target.absoluteFilePath()).constData(), O_RDONLY | O_CLOEXEC);
+    }
+    ~ReplacedFile()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    ReplacedFile(const ReplacedFile&) = delete;
+    ReplacedFile& operator=(const ReplacedFile&) = delete;
+
+    // The new file has replaced it.
+    void release()
+    {
+        if (m_fd < 0)
+            return;
+        try {
+            std::thread([fd = m_fd] { ::close(fd); }).detach();
+            m_fd = -1;
+        } catch (const std::system_error&) {
+            // No thread to be had: it is closed here.
+        }
+    }
+
+private:
+    static constexpr qint64 kLargeBytes = 1024 * 1024;
+    int m_fd = -1;
+};
+
 } // namespace
 
 SaveResult saveFileReplacing(const QString& path, const SaveWriter& write)
@@ -108,8 +147,10 @@ SaveResult saveFileReplacing(const QString& path, const SaveWriter& write)
         file.cancelWriting();
         return failed(code);
     }
+    ReplacedFile replaced(target);
     if (!file.commit())
         return {errPathFileAccess, file.errorString()};
+    replaced.release();
     return {};
 }
 
