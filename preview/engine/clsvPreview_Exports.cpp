@@ -113,6 +113,44 @@ void toAnsi(char* out, QStringView text)
         out[i] = ansiOf(from[i]);
 }
 
+// Where a text record goes in the text file: its page, row and column, and its text without its
+// trailing spaces, cut at the grid's right edge. False for a record that is not a text, and for one
+// that starts outside the grid (beyond its right edge, or left of it), which is dropped.
+struct GridPlace {
+    int32_t page;
+    int32_t row;
+    int32_t column;
+    QStringView text;
+};
+
+bool gridPlaceOf(const clsPreviewLine& line, int32_t cellWidth, int32_t cellHeight, GridPlace& place)
+{
+    if (!isTextRecord(line))
+        return false;
+    QStringView text = line.sText;
+    while (!text.isEmpty() && text.back() == u' ')
+        text.chop(1);
+    const int32_t column = cellOf(line.nCurrentX, cellWidth);
+    const int32_t row = cellOf(line.nCurrentY, cellHeight);
+    if (column < 0 || column >= kGridWidth)
+        return false;
+    place = GridPlace{line.nPage, row, column, text.left(kGridWidth - column)};
+    return true;
+}
+
+// Overwrites a row of `width` characters from `column` on with `text` (which ends within the grid);
+// blanks fill the gap when it starts beyond the row's end, and the row grows to hold it. `row` has
+// room for it.
+void overwrite(char* row, uint8_t& width, int32_t column, QStringView text)
+{
+    const auto end = uint8_t(column + text.size());
+    if (end > width) {
+        std::memset(row + width, ' ', size_t(end - width));
+        width = end;
+    }
+    toAnsi(row + column, text);
+}
+
 // An ANSI text file being written: lines put together piece by piece, each ending in CR LF, and
 // passed to the file in large blocks. The file is one that saveFileReplacing opened: it replaces the
 // old file only when every byte is on disk, so a full disk or a file that cannot be written leaves
@@ -350,19 +388,15 @@ public:
     {
         Row& r = m_rows[size_t(row)];
         const auto end = uint8_t(column + text.size());
-        if (end > r.width) {
-            if (end > r.room) {
-                // A row that grows a second time takes the whole width, so it moves at most twice.
-                const uint8_t room = r.width == 0 ? end : uint8_t(kGridWidth);
-                const uint32_t moved = take(room);
-                std::memcpy(bytes(moved), bytes(r.text), r.width);
-                r.text = moved;
-                r.room = room;
-            }
-            std::memset(bytes(r.text) + r.width, ' ', size_t(end - r.width));
-            r.width = end;
+        if (end > r.room) {
+            // A row that grows a second time takes the whole width, so it moves at most twice.
+            const uint8_t room = r.width == 0 ? end : uint8_t(kGridWidth);
+            const uint32_t moved = take(room);
+            std::memcpy(bytes(moved), bytes(r.text), r.width);
+            r.text = moved;
+            r.room = room;
         }
-        toAnsi(bytes(r.text) + column, text);
+        overwrite(bytes(r.text), r.width, column, text);
     }
 
     void moveToEnd(int32_t row)
@@ -479,22 +513,75 @@ private:
 
 void clsvPreview::PutTextFileLine(const clsPreviewLine& line, TextFileGrid& grid)
 {
-    if (!isTextRecord(line))
+    GridPlace place;
+    if (!gridPlaceOf(line, grid.nCellWidth, grid.nCellHeight, place))
         return;
-    // The text without its trailing spaces.
-    QStringView text = line.sText;
-    while (!text.isEmpty() && text.back() == u' ')
-        text.chop(1);
-    const int32_t column = cellOf(line.nCurrentX, grid.nCellWidth);
-    const int32_t row = cellOf(line.nCurrentY, grid.nCellHeight);
-    // A text that starts outside the grid (beyond its right edge, or left of it) is dropped.
-    if (column < 0 || column >= kGridWidth)
-        return;
-    grid.addRowsAbove(line.nPage, row);
-    const int32_t target = grid.rowOf(line.nPage, row);
-    grid.put(target, column, text.left(kGridWidth - column));
+    grid.addRowsAbove(place.page, place.row);
+    const int32_t target = grid.rowOf(place.page, place.row);
+    grid.put(target, place.column, place.text);
     grid.moveToEnd(target);
 }
+
+namespace {
+
+// The text file of records whose rows come in order, each record's page and row at or after the
+// one before, as the sorted records of a document recorded in the usual way come. Then a row is
+// complete once a record of a later row comes, and the grid would hold the rows in the order they
+// were made: so each row goes to the file as soon as it is complete, the same bytes that the grid
+// would give, without holding the grid.
+class TextFileRows {
+public:
+    explicit TextFileRows(AnsiTextFile& file) : m_file(file) {}
+
+    void place(const GridPlace& p)
+    {
+        const bool samePage = m_started && p.page == m_page;
+        if (!samePage || p.row != m_row) {
+            if (m_started)
+                finishRow();
+            if (!samePage) {
+                m_page = p.page;
+                m_complete = 0;
+            }
+            // The rows 1 to row - 1 that do not exist yet, blank: on this page only the row just
+            // finished can lie among them.
+            for (int32_t r = m_complete + 1; r < p.row; ++r)
+                if (!samePage || r != m_row)
+                    m_file.endLine();
+            m_complete = std::max(m_complete, p.row - 1);
+            m_row = p.row;
+            m_width = 0;
+            m_started = true;
+        }
+        overwrite(m_text, m_width, p.column, p.text);
+    }
+
+    void finish()
+    {
+        if (m_started)
+            finishRow();
+    }
+
+private:
+    void finishRow()
+    {
+        qsizetype end = m_width;
+        while (end > 0 && m_text[end - 1] == ' ')
+            --end;
+        m_file.append(m_text, end);
+        m_file.endLine();
+    }
+
+    AnsiTextFile& m_file;
+    bool m_started = false;
+    int32_t m_page = 0;
+    int32_t m_row = 0;
+    int32_t m_complete = 0;  // rows 1..m_complete of the page all exist
+    uint8_t m_width = 0;
+    char m_text[kGridWidth];
+};
+
+} // namespace
 
 void clsvPreview::SaveTextFile(bool bKeep)
 {
@@ -505,6 +592,33 @@ void clsvPreview::SaveTextFile(bool bKeep)
         skipOnError([&] { cellWidth = TextWidthPreview(QStringLiteral("J")); });
         skipOnError([&] { cellHeight = TextHeightPreview(QStringLiteral("W")); });
         const std::vector<const clsPreviewLine*> records = SortCollection();
+
+        // Rows in order need no grid.
+        bool rowsInOrder = true;
+        GridPlace place;
+        GridPlace last{0, 0, 0, {}};
+        bool any = false;
+        for (const clsPreviewLine* line : records) {
+            if (!gridPlaceOf(*line, cellWidth, cellHeight, place))
+                continue;
+            if (any && (place.page < last.page || (place.page == last.page && place.row < last.row))) {
+                rowsInOrder = false;
+                break;
+            }
+            last = place;
+            any = true;
+        }
+        if (rowsInOrder) {
+            saveAnsiFile<AnsiTextFile>(sOutputFile, [&](AnsiTextFile& file) {
+                TextFileRows rows(file);
+                for (const clsPreviewLine* line : records)
+                    if (gridPlaceOf(*line, cellWidth, cellHeight, place))
+                        rows.place(place);
+                rows.finish();
+            });
+            return;
+        }
+
         TextFileGrid grid(cellWidth, cellHeight, records.size());
         for (const clsPreviewLine* line : records)
             skipRecordOnError([&] { PutTextFileLine(*line, grid); });
