@@ -24,8 +24,10 @@
 #include <QFileDevice>
 #include <QHash>
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <memory>
+#include <unistd.h>
 #include <vector>
 
 using namespace platform::runtime;
@@ -528,13 +530,16 @@ namespace {
 // one before, as the sorted records of a document recorded in the usual way come. Then a row is
 // complete once a record of a later row comes, and the grid would hold the rows in the order they
 // were made: so each row goes to the file as soon as it is complete, the same bytes that the grid
-// would give, without holding the grid.
+// would give, without holding the grid. The first record out of order is refused.
 class TextFileRows {
 public:
     explicit TextFileRows(AnsiTextFile& file) : m_file(file) {}
 
-    void place(const GridPlace& p)
+    // False, and nothing placed, for a record whose row lies before the row of the record before.
+    bool place(const GridPlace& p)
     {
+        if (m_started && (p.page < m_page || (p.page == m_page && p.row < m_row)))
+            return false;
         const bool samePage = m_started && p.page == m_page;
         if (!samePage || p.row != m_row) {
             if (m_started)
@@ -554,6 +559,7 @@ public:
             m_started = true;
         }
         overwrite(m_text, m_width, p.column, p.text);
+        return true;
     }
 
     void finish()
@@ -593,43 +599,37 @@ void clsvPreview::SaveTextFile(bool bKeep)
         skipOnError([&] { cellHeight = TextHeightPreview(QStringLiteral("W")); });
         const std::vector<const clsPreviewLine*> records = SortCollection();
 
-        // Rows in order need no grid.
-        bool rowsInOrder = true;
-        GridPlace place;
-        GridPlace last{0, 0, 0, {}};
-        bool any = false;
-        for (const clsPreviewLine* line : records) {
-            if (!gridPlaceOf(*line, cellWidth, cellHeight, place))
-                continue;
-            if (any && (place.page < last.page || (place.page == last.page && place.row < last.row))) {
-                rowsInOrder = false;
-                break;
-            }
-            last = place;
-            any = true;
-        }
-        if (rowsInOrder) {
-            saveAnsiFile<AnsiTextFile>(sOutputFile, [&](AnsiTextFile& file) {
-                TextFileRows rows(file);
-                for (const clsPreviewLine* line : records)
-                    if (gridPlaceOf(*line, cellWidth, cellHeight, place))
-                        rows.place(place);
-                rows.finish();
-            });
+        if (sOutputFile.isEmpty())
             return;
-        }
-
-        TextFileGrid grid(cellWidth, cellHeight, records.size());
-        for (const clsPreviewLine* line : records)
-            skipRecordOnError([&] { PutTextFileLine(*line, grid); });
-
-        saveAnsiFile<AnsiTextFile>(sOutputFile, [&](AnsiTextFile& file) {
+        (void)saveFileReplacing(sOutputFile, [&](QFileDevice& device) {
+            // Rows in order need no grid.
+            {
+                AnsiTextFile file(device);
+                TextFileRows rows(file);
+                GridPlace place;
+                bool inOrder = true;
+                for (size_t i = 0; inOrder && i < records.size(); ++i)
+                    if (gridPlaceOf(*records[i], cellWidth, cellHeight, place))
+                        inOrder = rows.place(place);
+                if (inOrder) {
+                    rows.finish();
+                    return file.finish();
+                }
+            }
+            // A row came out of order: the file starts again, from the grid.
+            if (::ftruncate(device.handle(), 0) != 0 || ::lseek(device.handle(), 0, SEEK_SET) < 0)
+                return errno;
+            TextFileGrid grid(cellWidth, cellHeight, records.size());
+            for (const clsPreviewLine* line : records)
+                skipRecordOnError([&] { PutTextFileLine(*line, grid); });
+            AnsiTextFile file(device);
             grid.forEachRow([&](const char* row, qsizetype end) {
                 while (end > 0 && row[end - 1] == ' ')
                     --end;
                 file.append(row, end);
                 file.endLine();
             });
+            return file.finish();
         });
     });
     if (!bKeep)
