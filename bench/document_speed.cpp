@@ -2,11 +2,14 @@
 // The document engine against plain peers of the same work, in one process, as median ratios of
 // interleaved rounds:
 //   structured load into an empty document, and replacing a full one   vs fread of the same bytes
-//   structured save                                                     vs fwrite of the same bytes
+//   structured save                                                     vs fwrite of the same bytes, and
+//                                                                          vs fwrite + fsync of them
 //   recording text records with Preview                                 vs a plain fill of the 218-byte images
 //   one 200-record page of a 100,000-record document                    vs the same page of 1,000 records,
 //                                                                          and vs a QPicture replay of it
-//   text and HTML export                                                vs std::stable_sort of the same keys
+//   text and HTML export                                                vs std::stable_sort of the same keys,
+//                                                                          and vs that sort followed by
+//                                                                          fwrite + fsync of the file
 // and the growth of recording, save, load, sort and rendering from 1,000 to 1,000,000 records.
 // Run: bench_document_speed [rounds [rows]]: 11 rounds by default; rows is a comma-separated choice of
 // load, save, record, render, export and growth (all by default).
@@ -32,6 +35,7 @@
 #include <cstring>
 #include <memory>
 #include <vector>
+#include <unistd.h>
 
 using namespace PreviewGlobals;
 using platform::runtime::Variant;
@@ -106,10 +110,13 @@ void plainRead(const QString& name)
     benchmarkKeep(into.get());
 }
 
-void plainWrite(const QString& name, const QByteArray& bytes)
+// With `flush`, the bytes are also on disk before the file is closed, as a safe save must know.
+void plainWrite(const QString& name, const QByteArray& bytes, bool flush = false)
 {
     FILE* f = std::fopen(name.toLocal8Bit().constData(), "wb");
     if (std::fwrite(bytes.constData(), 1, size_t(bytes.size()), f) != size_t(bytes.size()))
+        std::abort();
+    if (flush && (std::fflush(f) != 0 || ::fsync(fileno(f)) != 0))
         std::abort();
     std::fclose(f);
 }
@@ -135,8 +142,15 @@ void structuredRows(bool load, bool saving)
                             [&] { vPreview().LoadStructured(str); }, [&] { plainRead(str); },
                             [&] { vPreview().LoadStructured(str); });
     }
-    if (saving)
-        benchratio::compare("structured save", gRounds, [&] { save(str); }, [&] { plainWrite(file("plain.bin"), bytes); });
+    if (saving) {
+        // Each side starts with nothing left to write: the plain write leaves its bytes for the
+        // system to write later, which would otherwise fall into the save's own flush.
+        const auto settle = [] { ::sync(); };
+        benchratio::compare("structured save", gRounds, [&] { save(str); }, [&] { plainWrite(file("plain.bin"), bytes); },
+                            settle);
+        benchratio::compare("structured save vs fwrite + fsync", gRounds, [&] { save(str); },
+                            [&] { plainWrite(file("plain.bin"), bytes, true); }, settle);
+    }
 }
 
 void recordingRow()
@@ -235,20 +249,34 @@ void exportRows()
         work = keys;
         std::stable_sort(work.begin(), work.end(), [](const Keyed& a, const Keyed& b) { return a.key < b.key; });
     };
-    const QString txt = file("doc.txt");
-    const QString htm = file("doc.htm");
-    benchratio::compare("text export of 100,000 records vs stable_sort", gRounds,
-                        [&] {
-                            doc.setOutputFile(txt);
-                            doc.EndDocument(Variant(int16_t(PREVIEW_TEXTFILE_KEEP)));
-                        },
-                        sortPeer);
-    benchratio::compare("HTML export of 100,000 records vs stable_sort", gRounds,
-                        [&] {
-                            doc.setOutputFile(htm);
-                            doc.EndDocument(Variant(int16_t(PREVIEW_HTMLFILE_KEEP)));
-                        },
-                        sortPeer);
+    struct Export {
+        const char* name;
+        const char* diskName;  // the row against the sort and a flushed write of the same file
+        int16_t mode;
+        QString path;
+    };
+    const Export exports[] = {
+        {"text export of 100,000 records vs stable_sort", "text export vs stable_sort + fwrite + fsync",
+         PREVIEW_TEXTFILE_KEEP, file("doc.txt")},
+        {"HTML export of 100,000 records vs stable_sort", "HTML export vs stable_sort + fwrite + fsync",
+         PREVIEW_HTMLFILE_KEEP, file("doc.htm")},
+    };
+    for (const Export& e : exports) {
+        const auto exportFile = [&] {
+            doc.setOutputFile(e.path);
+            doc.EndDocument(Variant(e.mode));
+        };
+        benchratio::compare(e.name, gRounds, exportFile, sortPeer);
+        // How much of the export is the disk: the same sort, then the file's bytes written and
+        // flushed as the export's safe replace does, each side starting with nothing left to write.
+        const QByteArray bytes = readFile(e.path);
+        benchratio::compare(e.diskName, gRounds, exportFile,
+                            [&] {
+                                sortPeer();
+                                plainWrite(file("plain.out"), bytes, true);
+                            },
+                            [] { ::sync(); });
+    }
 }
 
 // Time of one call, the median of a few.

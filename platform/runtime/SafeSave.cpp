@@ -3,11 +3,15 @@
 #include "platform/runtime/Errors.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
+#include <thread>
 #include <unistd.h>
 
 namespace platform::runtime {
@@ -37,6 +41,76 @@ SaveResult failed(int code)
     return {errorForErrno(code), QString::fromLocal8Bit(std::strerror(code))};
 }
 
+// The new file, which hands what has been written to the disk every few hundred kilobytes while the
+// writer goes on, so that the flush at the end waits only for the last of it instead of the whole
+// file. Starting the write-back changes nothing else: the flush still waits for every byte and
+// answers every failure.
+class WriteBehindFile final : public QSaveFile {
+public:
+    using QSaveFile::QSaveFile;
+
+    static constexpr qint64 kStartBytes = 256 * 1024;
+
+    void wrote(qint64 bytes)
+    {
+        m_unsent += bytes;
+        if (m_unsent < kStartBytes)
+            return;
+        m_unsent = 0;
+        // Every dirty page of the file that is not on its way to the disk yet; no waiting.
+        (void)::sync_file_range(handle(), 0, 0, SYNC_FILE_RANGE_WRITE);
+    }
+
+protected:
+    qint64 writeData(const char* data, qint64 size) override
+    {
+        const qint64 n = QSaveFile::writeData(data, size);
+        if (n > 0)
+            wrote(n);
+        return n;
+    }
+
+private:
+    qint64 m_unsent = 0;
+};
+
+// The file that a save replaces, held open across the rename when it is large, and closed on a
+// thread of its own: the file system gives a file's space back when its last name and its last open
+// handle are gone, and for a file of many megabytes that takes about as long as writing a good part
+// of it, which nobody has to wait for. Nothing else changes: the new file is in place either way.
+class ReplacedFile {
+public:
+    explicit ReplacedFile(const QFileInfo& target)
+    {
+        if (target.isFile() && target.size() >= kLargeBytes)
+            m_fd = ::open(QFile::encodeName(target.absoluteFilePath()).constData(), O_RDONLY | O_CLOEXEC);
+    }
+    ~ReplacedFile()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    ReplacedFile(const ReplacedFile&) = delete;
+    ReplacedFile& operator=(const ReplacedFile&) = delete;
+
+    // The new file has replaced it.
+    void release()
+    {
+        if (m_fd < 0)
+            return;
+        try {
+            std::thread([fd = m_fd] { ::close(fd); }).detach();
+            m_fd = -1;
+        } catch (const std::system_error&) {
+            // No thread to be had: it is closed here.
+        }
+    }
+
+private:
+    static constexpr qint64 kLargeBytes = 1024 * 1024;
+    int m_fd = -1;
+};
+
 } // namespace
 
 SaveResult saveFileReplacing(const QString& path, const SaveWriter& write)
@@ -46,7 +120,7 @@ SaveResult saveFileReplacing(const QString& path, const SaveWriter& write)
         return failed(ENOENT);
     if (target.isDir())
         return failed(EISDIR);
-    QSaveFile file(path);
+    WriteBehindFile file(path);
     // Unbuffered: the buffered path of QSaveFile renames over the target even when its last flush
     // failed, so every write is checked by the writer instead.
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
@@ -73,23 +147,29 @@ SaveResult saveFileReplacing(const QString& path, const SaveWriter& write)
         file.cancelWriting();
         return failed(code);
     }
+    ReplacedFile replaced(target);
     if (!file.commit())
         return {errPathFileAccess, file.errorString()};
+    replaced.release();
     return {};
 }
 
 int writeAll(QFileDevice& file, const char* at, qsizetype left)
 {
     // The system's own calls, so that the reason of a failure (a full disk, a size limit) is known.
+    // A large piece goes in parts, each handed to the disk while the next is copied.
     const int fd = file.handle();
+    auto* behind = dynamic_cast<WriteBehindFile*>(&file);
     while (left > 0) {
-        const ssize_t n = ::write(fd, at, size_t(left));
+        const ssize_t n = ::write(fd, at, size_t(std::min<qsizetype>(left, WriteBehindFile::kStartBytes)));
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
             return n < 0 ? errno : ENOSPC;
         at += n;
         left -= n;
+        if (behind)
+            behind->wrote(n);
     }
     return 0;
 }

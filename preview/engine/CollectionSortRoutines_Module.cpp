@@ -13,12 +13,7 @@ namespace CollectionSortRoutines_Module {
 
 int16_t Compare(const QString& sKey1, const QString& sKey2, bool bAscending)
 {
-    const int c = QString::compare(sKey1, sKey2, Qt::CaseSensitive);
-    if (c == 0)
-        return 0;
-    if (bAscending)
-        return c < 0 ? -1 : 1;
-    return c < 0 ? 1 : -1;
+    return InDirection(QString::compare(sKey1, sKey2, Qt::CaseSensitive), bAscending);
 }
 
 int16_t RandomBetween(int16_t nLow, int16_t nHigh)

@@ -13,6 +13,7 @@
 
 #include <QString>
 #include <cstdint>
+#include <type_traits>
 
 namespace CollectionSortRoutines_Module {
 
@@ -22,6 +23,15 @@ inline bool bRandomized = false;
 
 // 0 for equal keys; otherwise -1 when sKey1 comes first in the requested direction, else 1.
 int16_t Compare(const QString& sKey1, const QString& sKey2, bool bAscending);
+
+// Compare's result for keys whose ascending order is `order` (negative, 0 or positive, as
+// QString::compare answers).
+constexpr int16_t InDirection(int order, bool bAscending)
+{
+    if (order == 0)
+        return 0;
+    return (order < 0) == bAscending ? -1 : 1;
+}
 
 // A random whole number from nLow to nHigh, both included: Int((nHigh - nLow + 1) * Rnd + nLow) in
 // single precision. A result that single-precision rounding would lift to nHigh + 1 gives nHigh.
@@ -55,41 +65,44 @@ const QString& keyOf(const T& item)
     }
 }
 
+// The items of a collection as the sort steps see them: keys read and items swapped by position.
 template <class T>
-const QString& keyAt(platform::runtime::Collection<T>& col, int32_t position)
-{
-    return keyOf(col.Item(position));
-}
+struct CollectionItems {
+    platform::runtime::Collection<T>& col;
 
-} // namespace detail
+    const QString& key(int32_t position) { return keyOf(col.Item(position)); }
+    bool isEmpty(const QString& key) const { return key.isEmpty(); }
+    int16_t compare(const QString& a, const QString& b, bool bAscending) const { return Compare(a, b, bAscending); }
+    void swap(int32_t a, int32_t b) { SwapItems(col, a, b); }
+};
 
-// Sorts the items at positions nFirst..nLast (1-based) in place on sKey, ascending when bAscending is
-// True. Nothing is raised: a failure inside one step of the recursion (a position out of range, an
-// item that is not set) ends that step and leaves its range as far as it got; the rest goes on.
+// The sort's steps over any sequence of items addressed by 1-based positions. `Items` gives
+// key(position), isEmpty(key), compare(key, key, bAscending) with Compare's results, and
+// swap(position, position); a failure in any of them is a RuntimeError and ends that step.
 //
 // The smaller side of each partition is sorted first, by recursion, and the larger side then in the
 // same call, so the depth stays logarithmic; the pivots are drawn in the same order as a sort that
 // recursed on both sides would draw them.
-template <class T>
-void QuickSort(platform::runtime::Collection<T>& col, int32_t nFirst, int32_t nLast, bool bAscending)
+template <class Items>
+void quickSort(Items& items, int32_t nFirst, int32_t nLast, bool bAscending)
 {
-    using detail::keyAt;
+    using Key = std::remove_cvref_t<decltype(items.key(nFirst))>;
     for (;;) {
         try {
             // A range with no key at both ends stays as it is.
-            if (keyAt(col, nFirst).isEmpty() && keyAt(col, nLast).isEmpty())
+            if (items.isEmpty(items.key(nFirst)) && items.isEmpty(items.key(nLast)))
                 return;
-            detail::seedOnce();
+            seedOnce();
             if (nFirst >= nLast)
                 return;
             if (nLast == nFirst + 1) {
-                if (Compare(keyAt(col, nFirst), keyAt(col, nLast), bAscending) > 0)
-                    SwapItems(col, nFirst, nLast);
+                if (items.compare(items.key(nFirst), items.key(nLast), bAscending) > 0)
+                    items.swap(nFirst, nLast);
                 return;
             }
 
-            SwapItems(col, nLast, detail::randomPosition(nFirst, nLast));
-            const QString pivot = keyAt(col, nLast);
+            items.swap(nLast, randomPosition(nFirst, nLast));
+            const Key pivot = items.key(nLast);
 
             // From the left, skip every key up to the pivot's; from the right, every key from the
             // pivot's on; exchange the pair where both stop, until the two meet. Keys equal to the
@@ -99,27 +112,39 @@ void QuickSort(platform::runtime::Collection<T>& col, int32_t nFirst, int32_t nL
             int32_t i = nFirst;
             int32_t j = nLast;
             do {
-                while (Compare(keyAt(col, i), pivot, bAscending) <= 0 && i < j)
+                while (items.compare(items.key(i), pivot, bAscending) <= 0 && i < j)
                     ++i;
-                while (Compare(keyAt(col, j), pivot, bAscending) >= 0 && j > i)
+                while (items.compare(items.key(j), pivot, bAscending) >= 0 && j > i)
                     --j;
                 if (i < j)
-                    SwapItems(col, i, j);
+                    items.swap(i, j);
             } while (i < j);
             // The pivot goes to its place i.
-            SwapItems(col, i, nLast);
+            items.swap(i, nLast);
 
             if (i - nFirst < nLast - i) {
-                QuickSort(col, nFirst, i - 1, bAscending);
+                quickSort(items, nFirst, i - 1, bAscending);
                 nFirst = i + 1;
             } else {
-                QuickSort(col, i + 1, nLast, bAscending);
+                quickSort(items, i + 1, nLast, bAscending);
                 nLast = i - 1;
             }
         } catch (const platform::runtime::RuntimeError&) {
             return;
         }
     }
+}
+
+} // namespace detail
+
+// Sorts the items at positions nFirst..nLast (1-based) in place on sKey, ascending when bAscending is
+// True. Nothing is raised: a failure inside one step of the recursion (a position out of range, an
+// item that is not set) ends that step and leaves its range as far as it got; the rest goes on.
+template <class T>
+void QuickSort(platform::runtime::Collection<T>& col, int32_t nFirst, int32_t nLast, bool bAscending)
+{
+    detail::CollectionItems<T> items{col};
+    detail::quickSort(items, nFirst, nLast, bAscending);
 }
 
 } // namespace CollectionSortRoutines_Module

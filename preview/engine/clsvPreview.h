@@ -182,7 +182,7 @@ private:
     void SaveBitmapFiles(bool bKeep);
     // The document's records in ascending sort-key order, as a separate list; the document keeps
     // its order and keys.
-    std::vector<clsPreviewLinePtr> SortCollection();
+    std::vector<const clsPreviewLine*> SortCollection();
     void ShowPrintDialog();
 
     bool TextOverflows(const QString& sText);

@@ -21,10 +21,13 @@
 #include "preview/window/frmPreview.h"
 
 #include <QByteArray>
-#include <QFile>
+#include <QFileDevice>
 #include <QHash>
+#include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <memory>
+#include <unistd.h>
 #include <vector>
 
 using namespace platform::runtime;
@@ -35,12 +38,24 @@ namespace {
 
 // Characters of one row of the text grid.
 constexpr int32_t kGridWidth = 132;
-// The exported files are written in blocks of about this many bytes.
-constexpr qsizetype kWriteBlock = 64 * 1024;
+// The exported files go to the disk in blocks of this many bytes.
+constexpr qsizetype kWriteBlock = 256 * 1024;
 
 void setPointer(int16_t pointer)
 {
     skipOnError([&] { forms::Screen::setMousePointer(pointer); });
+}
+
+// One record's step of an export, skipped when it fails as skipOnError skips a step, without the
+// std::function (and its allocation) that skipOnError takes: the record loops run it for every record.
+template <class Step>
+void skipRecordOnError(Step step)
+{
+    try {
+        step();
+    } catch (...) {
+        Err().set(toRuntimeError(std::current_exception()));
+    }
 }
 
 // A kind of blanks only, or none, is a text record.
@@ -53,90 +68,255 @@ bool isTextRecord(const clsPreviewLine& line)
 }
 
 // A position in whole cells, halves to the even cell. A cell that could not be measured places every
-// record in cell 0.
+// record in cell 0. Worked out in whole numbers; the quotient rounded in floating point gives the
+// same cell, since a quotient of two whole numbers of this size is exactly a half or far from one.
 int32_t cellOf(int16_t position, int32_t cell)
 {
     if (cell == 0)
         return 0;
-    return int32_t(Round(double(position) / double(cell)));
+    int64_t p = position;
+    int64_t c = cell;
+    if (c < 0) {
+        p = -p;
+        c = -c;
+    }
+    // p / c = q + r / c with 0 <= r < c.
+    int64_t q = p / c;
+    int64_t r = p % c;
+    if (r < 0) {
+        --q;
+        r += c;
+    }
+    if (2 * r > c || (2 * r == c && (q & 1) != 0))
+        ++q;
+    return int32_t(q);
 }
 
-// Appends the ANSI bytes of `text`: ASCII as it is, anything else through the code page.
-void appendAnsi(QByteArray& out, QStringView text)
+// The ANSI byte of one character: ASCII as it is, anything else through the code page.
+inline char ansiOf(char16_t c)
 {
-    const qsizetype at = out.size();
-    out.resize(at + text.size());
-    char* d = out.data() + at;
-    for (QChar c : text)
-        *d++ = c.unicode() < 0x80 ? char(c.unicode()) : ansiByte(c);
+    return c < 0x80 ? char(c) : ansiByte(QChar(c));
 }
 
-// An ANSI text file for output, put together line by line, each line ending in CR LF, and written
-// when it is closed: beside the old file first, which it replaces only when every byte is on disk, so
-// a full disk or a file that cannot be written leaves the file as it was and takes no report. A line
-// is put together piece by piece and ended with endLine.
+void toAnsi(char* out, QStringView text)
+{
+    const char16_t* from = text.utf16();
+    const auto size = size_t(text.size());
+    // Mostly ASCII: tested and copied in plain loops, which the compiler does many at a time.
+    char16_t all = 0;
+    for (size_t i = 0; i < size; ++i)
+        all |= from[i];
+    if (all < 0x80) {
+        for (size_t i = 0; i < size; ++i)
+            out[i] = char(from[i]);
+        return;
+    }
+    for (size_t i = 0; i < size; ++i)
+        out[i] = ansiOf(from[i]);
+}
+
+// Where a text record goes in the text file: its page, row and column, and its text without its
+// trailing spaces, cut at the grid's right edge. False for a record that is not a text, and for one
+// that starts outside the grid (beyond its right edge, or left of it), which is dropped.
+struct GridPlace {
+    int32_t page;
+    int32_t row;
+    int32_t column;
+    QStringView text;
+};
+
+bool gridPlaceOf(const clsPreviewLine& line, int32_t cellWidth, int32_t cellHeight, GridPlace& place)
+{
+    if (!isTextRecord(line))
+        return false;
+    QStringView text = line.sText;
+    while (!text.isEmpty() && text.back() == u' ')
+        text.chop(1);
+    const int32_t column = cellOf(line.nCurrentX, cellWidth);
+    const int32_t row = cellOf(line.nCurrentY, cellHeight);
+    if (column < 0 || column >= kGridWidth)
+        return false;
+    place = GridPlace{line.nPage, row, column, text.left(kGridWidth - column)};
+    return true;
+}
+
+// Overwrites a row of `width` characters from `column` on with `text` (which ends within the grid);
+// blanks fill the gap when it starts beyond the row's end, and the row grows to hold it. `row` has
+// room for it.
+void overwrite(char* row, uint8_t& width, int32_t column, QStringView text)
+{
+    const auto end = uint8_t(column + text.size());
+    if (end > width) {
+        std::memset(row + width, ' ', size_t(end - width));
+        width = end;
+    }
+    toAnsi(row + column, text);
+}
+
+// An ANSI text file being written: lines put together piece by piece, each ending in CR LF, and
+// passed to the file in large blocks. The file is one that saveFileReplacing opened: it replaces the
+// old file only when every byte is on disk, so a full disk or a file that cannot be written leaves
+// the old file as it was. After a failed write nothing more is written; finish answers the failure.
 class AnsiTextFile {
 public:
-    explicit AnsiTextFile(const QString& name) : m_name(name), m_open(!name.isEmpty())
-    {
-        m_buffer.reserve(kWriteBlock);
-    }
-    ~AnsiTextFile() { close(); }
+    explicit AnsiTextFile(QFileDevice& file) : m_file(file), m_buffer(new char[kWriteBlock]) {}
 
     void line(QStringView text)
     {
         append(text);
         endLine();
     }
+    void line(QLatin1StringView text)
+    {
+        append(text);
+        endLine();
+    }
 
     // A piece of the current line.
-    void append(QStringView text)
-    {
-        if (m_open)
-            appendAnsi(m_buffer, text);
-    }
-    void appendLatin1(QLatin1StringView text)
-    {
-        if (m_open)
-            m_buffer.append(text.data(), text.size());
-    }
-    void endLine()
-    {
-        if (m_open)
-            m_buffer += "\r\n";
-    }
+    void append(QStringView text) { toAnsi(room(text.size()), text); }
+    void append(QLatin1StringView text) { append(text.data(), text.size()); }
+    void append(const char* bytes, qsizetype size) { std::memcpy(room(size), bytes, size_t(size)); }
+    void endLine() { append("\r\n", 2); }
 
-    void close()
+    // Writes what is left; 0, or the system's error number of the first write that failed.
+    int finish()
     {
-        if (!m_open)
-            return;
-        m_open = false;
-        (void)platform::runtime::saveFileReplacing(m_name, m_buffer);
-        m_buffer.clear();
+        flush();
+        return m_error;
     }
 
 private:
-    QString m_name;
-    QByteArray m_buffer;
-    bool m_open = false;
+    // Room for `size` more bytes at the end of the buffer, taken as used.
+    char* room(qsizetype size)
+    {
+        if (m_used + size > m_capacity) {
+            flush();
+            if (size > m_capacity) {
+                m_buffer.reset(new char[size_t(size)]);
+                m_capacity = size;
+            }
+        }
+        char* at = m_buffer.get() + m_used;
+        m_used += size;
+        return at;
+    }
+    void flush()
+    {
+        if (m_error == 0 && m_used > 0)
+            m_error = writeAll(m_file, m_buffer.get(), m_used);
+        m_used = 0;
+    }
+
+    QFileDevice& m_file;
+    std::unique_ptr<char[]> m_buffer;
+    qsizetype m_capacity = kWriteBlock;
+    qsizetype m_used = 0;
+    int m_error = 0;
 };
 
-// Appends a position as 10 zero-filled digits.
-void appendPosition(QString& key, uint32_t position)
+// Writes the file `name` through an AnsiTextFile handed to `fill`; a file without a name is none.
+template <class File, class Fill, class... Args>
+void saveAnsiFile(const QString& name, Fill fill, Args... args)
 {
-    char16_t digits[10];
-    for (int i = 9; i >= 0; --i) {
-        digits[i] = char16_t(u'0' + position % 10);
-        position /= 10;
-    }
-    key.append(QStringView(digits, 10));
+    if (name.isEmpty())
+        return;
+    (void)saveFileReplacing(name, [&](QFileDevice& device) {
+        File file(device, args...);
+        fill(file);
+        return file.finish();
+    });
 }
-
-} // namespace
 
 // ---- the sorted record list ------------------------------------------------------------------------
 
-std::vector<clsPreviewLinePtr> clsvPreview::SortCollection()
+// The records of the sorted list, with the keys they sort on: the record's sort key (or, without
+// one, the key its page and height give) followed by its position in the document as 10 digits.
+// A key of 10 digits, as every key the recording commands and the loaders make, is held as one
+// number, the key's value times 2^29 plus the position: two such keys are texts of 20 digits, which
+// compare as texts exactly as those numbers compare. Any other key is held as its text and compared
+// as text. (A list of 2^29 records or more holds every key as text.)
+class SortList {
+public:
+    struct Entry {
+        // The key as a number; with kText set, the index of the key's text instead.
+        uint64_t number;
+        const clsPreviewLine* line;
+    };
+
+    explicit SortList(size_t n) { m_entries.reserve(n); }
+    void add(const clsPreviewLine& line)
+    {
+        const auto position = uint64_t(m_entries.size() + 1);
+        QString own;
+        QStringView key = line.sKey;
+        if (key.isEmpty()) {
+            own = PreviewSortKey(line.nPage, line.nCurrentY);
+            key = own;
+        }
+        uint64_t number = 0;
+        bool digits = key.size() == 10 && position < kPositions;
+        for (qsizetype k = 0; digits && k < key.size(); ++k) {
+            const char16_t c = key[k].unicode();
+            digits = c >= u'0' && c <= u'9';
+            number = number * 10 + (c - u'0');
+        }
+        if (digits) {
+            number = number * kPositions + position;
+        } else {
+            number = kText | m_texts.size();
+            m_texts.push_back(key.toString() + digitsOf(position));
+        }
+        m_entries.push_back(Entry{number, &line});
+    }
+    int32_t count() const { return int32_t(m_entries.size()); }
+    // The records in the list's order.
+    std::vector<const clsPreviewLine*> lines() const
+    {
+        std::vector<const clsPreviewLine*> out;
+        out.reserve(m_entries.size());
+        for (const Entry& e : m_entries)
+            out.push_back(e.line);
+        return out;
+    }
+
+    // The sort's view of the list.
+    const Entry& key(int32_t position) const { return m_entries[size_t(position) - 1]; }
+    bool isEmpty(const Entry&) const { return false; }  // every key ends in its position's digits
+    int16_t compare(const Entry& a, const Entry& b, bool bAscending) const
+    {
+        const int order = ((a.number | b.number) & kText) == 0 ? (a.number > b.number) - (a.number < b.number)
+                                                               : textOf(a).compare(textOf(b), Qt::CaseSensitive);
+        return CollectionSortRoutines_Module::InDirection(order, bAscending);
+    }
+    void swap(int32_t a, int32_t b) { std::swap(m_entries[size_t(a) - 1], m_entries[size_t(b) - 1]); }
+
+private:
+    static constexpr uint64_t kPositions = uint64_t(1) << 29;
+    static constexpr uint64_t kText = uint64_t(1) << 63;
+
+    static QString digitsOf(uint64_t value)
+    {
+        QString out(10, Qt::Uninitialized);
+        for (qsizetype i = 9; i >= 0; --i) {
+            out[i] = QChar(char16_t(u'0' + value % 10));
+            value /= 10;
+        }
+        return out;
+    }
+    QString textOf(const Entry& e) const
+    {
+        if (e.number & kText)
+            return m_texts[size_t(e.number & ~kText)];
+        return digitsOf(e.number / kPositions) + digitsOf(e.number % kPositions);
+    }
+
+    std::vector<Entry> m_entries;
+    std::vector<QString> m_texts;
+};
+
+} // namespace
+
+std::vector<const clsPreviewLine*> clsvPreview::SortCollection()
 {
     // The separate list holds the document's own record objects in document order, each with the key
     // it sorts on; the records' own sort keys stay as they are.
@@ -148,28 +328,17 @@ std::vector<clsPreviewLinePtr> clsvPreview::SortCollection()
     //   position. Otherwise the random pivots put two texts of one row (the columns of a report line)
     //   in either order, so the HTML file could show a row's columns swapped, a text recorded over
     //   another would overwrite it or not in the text file, and one document gave different files.
-    struct SortedRecord {
-        QString sKey;
-        clsPreviewLinePtr line;
-    };
     setPointer(forms::vbHourglass);
-    Collection<SortedRecord> sorted;
-    std::vector<clsPreviewLinePtr> result;
+    std::vector<const clsPreviewLine*> result;
     skipOnError([&] {
         PreviewLineCollection& lines = colPreviewLines();
-        sorted.reserve(lines.Count());
-        for (const clsPreviewLinePtr& line : lines) {
-            if (!line)
-                continue;
-            QString key = line->sKey.isEmpty() ? PreviewSortKey(line->nPage, line->nCurrentY) : line->sKey;
-            appendPosition(key, uint32_t(sorted.Count() + 1));
-            sorted.Add(SortedRecord{std::move(key), line});
-        }
+        SortList sorted(size_t(lines.Count()));
+        for (const clsPreviewLinePtr& line : lines)
+            if (line)
+                sorted.add(*line);
         // Every record of the document takes part, however many there are.
-        CollectionSortRoutines_Module::QuickSort(sorted, 1, sorted.Count(), true);
-        result.reserve(size_t(sorted.Count()));
-        for (const SortedRecord& entry : sorted)
-            result.push_back(entry.line);
+        CollectionSortRoutines_Module::detail::quickSort(sorted, 1, sorted.count(), true);
+        result = sorted.lines();
     });
     setPointer(forms::vbDefault);
     return result;
@@ -178,12 +347,18 @@ std::vector<clsPreviewLinePtr> clsvPreview::SortCollection()
 // ---- the text file ---------------------------------------------------------------------------------
 
 // The text grid: rows of exactly 132 characters, one per page and row number, in the order they were
-// created, except that a row that receives text moves behind all others. The rows' characters live in
-// blocks, a row's place in the order is a link between row numbers, and a row is found by its page
-// and row number through one table: a record costs no allocation of its own.
+// created, except that a row that receives text moves behind all others. A row holds the ANSI bytes
+// the file gets, and only as far as its last text reaches (the rest of its 132 characters are
+// blanks, which the file leaves out anyway), in blocks that never move; a row's place in the order is
+// a link between rows; a row is found by its page and row number in a table per page (rows and pages
+// below 0 or far down through one shared table): a record costs no allocation of its own.
 class clsvPreview::TextFileGrid {
 public:
-    TextFileGrid(int32_t cellWidth, int32_t cellHeight) : nCellWidth(cellWidth), nCellHeight(cellHeight) {}
+    // `records`: how many records will be placed, as a guess of the number of rows.
+    TextFileGrid(int32_t cellWidth, int32_t cellHeight, size_t records) : nCellWidth(cellWidth), nCellHeight(cellHeight)
+    {
+        m_rows.reserve(records);
+    }
 
     const int32_t nCellWidth;
     const int32_t nCellHeight;
@@ -192,24 +367,38 @@ public:
     // made only by a text that falls on it.
     void addRowsAbove(int32_t nPage, int32_t nRow)
     {
-        int32_t& complete = m_completeUpTo[nPage];  // rows 1..complete of this page all exist
-        for (int32_t r = complete + 1; r < nRow; ++r)
-            if (!m_index.contains(key(nPage, r)))
-                add(nPage, r);
+        int32_t& complete = completeOf(nPage);  // rows 1..complete of this page all exist
+        for (int32_t r = complete + 1; r < nRow; ++r) {
+            int32_t& slot = slotOf(nPage, r);
+            if (slot == 0)
+                slot = add() + 1;
+        }
         complete = std::max(complete, nRow - 1);
     }
 
     // The row, added blank at the end when it does not exist.
     int32_t rowOf(int32_t nPage, int32_t nRow)
     {
-        const auto found = m_index.constFind(key(nPage, nRow));
-        return found != m_index.cend() ? *found : add(nPage, nRow);
+        int32_t& slot = slotOf(nPage, nRow);
+        if (slot == 0)
+            slot = add() + 1;
+        return slot - 1;
     }
 
-    char16_t* text(int32_t row) { return m_blocks[size_t(row) / kBlockRows].get() + (size_t(row) % kBlockRows) * kGridWidth; }
-    const char16_t* text(int32_t row) const
+    // Overwrites the row's characters from `column` on with `text`, which ends within the row.
+    void put(int32_t row, int32_t column, QStringView text)
     {
-        return m_blocks[size_t(row) / kBlockRows].get() + (size_t(row) % kBlockRows) * kGridWidth;
+        Row& r = m_rows[size_t(row)];
+        const auto end = uint8_t(column + text.size());
+        if (end > r.room) {
+            // A row that grows a second time takes the whole width, so it moves at most twice.
+            const uint8_t room = r.width == 0 ? end : uint8_t(kGridWidth);
+            const uint32_t moved = take(room);
+            std::memcpy(bytes(moved), bytes(r.text), r.width);
+            r.text = moved;
+            r.room = room;
+        }
+        overwrite(bytes(r.text), r.width, column, text);
     }
 
     void moveToEnd(int32_t row)
@@ -220,84 +409,185 @@ public:
         append(row);
     }
 
-    // Calls f(text) for each row in list order.
+    // Calls f(bytes, size) for each row in list order; the row's characters beyond size are blanks.
     template <class F>
     void forEachRow(F f) const
     {
-        for (int32_t r = m_first; r >= 0; r = m_links[size_t(r)].next)
-            f(QStringView(text(r), kGridWidth));
+        for (int32_t r = m_first; r >= 0; r = m_rows[size_t(r)].next)
+            f(bytes(m_rows[size_t(r)].text), qsizetype(m_rows[size_t(r)].width));
     }
 
 private:
-    struct Links {
+    struct Row {
+        uint32_t text;  // where its characters are (see bytes)
         int32_t prev;
         int32_t next;
+        uint8_t width;  // characters held; the rest of the row is blank
+        uint8_t room;   // characters it can hold where it is
     };
+    static_assert(kGridWidth <= 255);
+    // A page's rows: each row number's row + 1, or 0 while it does not exist.
+    struct PageRows {
+        std::vector<int32_t> rows;
+        int32_t complete = 0;
+    };
+    static constexpr int32_t kPagesInTable = 32768;
+    static constexpr int32_t kRowsInTable = 65536;
     static quint64 key(int32_t nPage, int32_t nRow) { return (quint64(uint32_t(nPage)) << 32) | uint32_t(nRow); }
 
-    int32_t add(int32_t nPage, int32_t nRow)
+    PageRows* tableOf(int32_t nPage)
     {
-        const auto row = int32_t(m_links.size());
-        if (size_t(row) % kBlockRows == 0)
-            m_blocks.emplace_back(new char16_t[kBlockRows * kGridWidth]);
-        std::fill_n(text(row), kGridWidth, u' ');
-        m_links.push_back(Links{-1, -1});
+        if (nPage < 0 || nPage >= kPagesInTable)
+            return nullptr;
+        if (size_t(nPage) >= m_pages.size())
+            m_pages.resize(size_t(nPage) + 1);
+        return &m_pages[size_t(nPage)];
+    }
+    int32_t& completeOf(int32_t nPage)
+    {
+        PageRows* page = tableOf(nPage);
+        return page ? page->complete : m_otherComplete[nPage];
+    }
+    int32_t& slotOf(int32_t nPage, int32_t nRow)
+    {
+        PageRows* page = tableOf(nPage);
+        if (!page || nRow < 0 || nRow >= kRowsInTable)
+            return m_otherRows[key(nPage, nRow)];
+        if (size_t(nRow) >= page->rows.size())
+            page->rows.resize(size_t(nRow) + 1);
+        return page->rows[size_t(nRow)];
+    }
+
+    int32_t add()
+    {
+        const auto row = int32_t(m_rows.size());
+        m_rows.push_back(Row{0, -1, -1, 0, 0});
         append(row);
-        m_index.insert(key(nPage, nRow), row);
         return row;
     }
     void append(int32_t row)
     {
-        m_links[size_t(row)] = Links{m_last, -1};
+        m_rows[size_t(row)].prev = m_last;
+        m_rows[size_t(row)].next = -1;
         if (m_last >= 0)
-            m_links[size_t(m_last)].next = row;
+            m_rows[size_t(m_last)].next = row;
         else
             m_first = row;
         m_last = row;
     }
     void unlink(int32_t row)
     {
-        const Links l = m_links[size_t(row)];
+        const Row& l = m_rows[size_t(row)];
         if (l.prev >= 0)
-            m_links[size_t(l.prev)].next = l.next;
+            m_rows[size_t(l.prev)].next = l.next;
         else
             m_first = l.next;
         if (l.next >= 0)
-            m_links[size_t(l.next)].prev = l.prev;
+            m_rows[size_t(l.next)].prev = l.prev;
         else
             m_last = l.prev;
     }
+    // Room for `size` characters in the current block, or in a new one: the block's number and the
+    // place in it, as one number.
+    uint32_t take(uint32_t size)
+    {
+        if (m_blocks.empty() || m_used + size > kBlockBytes) {
+            m_blocks.emplace_back(new char[kBlockBytes]);
+            m_used = 0;
+        }
+        const auto at = uint32_t((m_blocks.size() - 1) << kBlockBits) | m_used;
+        m_used += size;
+        return at;
+    }
+    char* bytes(uint32_t at) const { return m_blocks[at >> kBlockBits].get() + (at & (kBlockBytes - 1)); }
 
-    // The rows' characters, in blocks of kBlockRows rows that never move.
-    static constexpr size_t kBlockRows = 256;
-    std::vector<std::unique_ptr<char16_t[]>> m_blocks;
-    std::vector<Links> m_links;
+    static constexpr uint32_t kBlockBits = 16;
+    static constexpr uint32_t kBlockBytes = uint32_t(1) << kBlockBits;
+    std::vector<std::unique_ptr<char[]>> m_blocks;
+    uint32_t m_used = 0;
+    std::vector<Row> m_rows;
     int32_t m_first = -1;
     int32_t m_last = -1;
-    QHash<quint64, int32_t> m_index;
-    QHash<int32_t, int32_t> m_completeUpTo;
+    std::vector<PageRows> m_pages;
+    QHash<quint64, int32_t> m_otherRows;
+    QHash<int32_t, int32_t> m_otherComplete;
 };
 
 void clsvPreview::PutTextFileLine(const clsPreviewLine& line, TextFileGrid& grid)
 {
-    if (!isTextRecord(line))
+    GridPlace place;
+    if (!gridPlaceOf(line, grid.nCellWidth, grid.nCellHeight, place))
         return;
-    // The text without its trailing spaces.
-    qsizetype size = line.sText.size();
-    while (size > 0 && line.sText.at(size - 1) == u' ')
-        --size;
-    const int32_t column = cellOf(line.nCurrentX, grid.nCellWidth);
-    const int32_t row = cellOf(line.nCurrentY, grid.nCellHeight);
-    // A text that starts outside the grid (beyond its right edge, or left of it) is dropped.
-    if (column < 0 || column >= kGridWidth)
-        return;
-    grid.addRowsAbove(line.nPage, row);
-    const int32_t target = grid.rowOf(line.nPage, row);
-    const qsizetype n = std::min<qsizetype>(size, kGridWidth - column);
-    const auto* from = reinterpret_cast<const char16_t*>(line.sText.constData());
-    std::copy(from, from + n, grid.text(target) + column);
+    grid.addRowsAbove(place.page, place.row);
+    const int32_t target = grid.rowOf(place.page, place.row);
+    grid.put(target, place.column, place.text);
     grid.moveToEnd(target);
 }
+
+namespace {
+
+// The text file of records whose rows come in order, each record's page and row at or after the
+// one before, as the sorted records of a document recorded in the usual way come. Then a row is
+// complete once a record of a later row comes, and the grid would hold the rows in the order they
+// were made: so each row goes to the file as soon as it is complete, the same bytes that the grid
+// would give, without holding the grid. The first record out of order is refused.
+class TextFileRows {
+public:
+    explicit TextFileRows(AnsiTextFile& file) : m_file(file) {}
+
+    // False, and nothing placed, for a record whose row lies before the row of the record before.
+    bool place(const GridPlace& p)
+    {
+        if (m_started && (p.page < m_page || (p.page == m_page && p.row < m_row)))
+            return false;
+        const bool samePage = m_started && p.page == m_page;
+        if (!samePage || p.row != m_row) {
+            if (m_started)
+                finishRow();
+            if (!samePage) {
+                m_page = p.page;
+                m_complete = 0;
+            }
+            // The rows 1 to row - 1 that do not exist yet, blank: on this page only the row just
+            // finished can lie among them.
+            for (int32_t r = m_complete + 1; r < p.row; ++r)
+                if (!samePage || r != m_row)
+                    m_file.endLine();
+            m_complete = std::max(m_complete, p.row - 1);
+            m_row = p.row;
+            m_width = 0;
+            m_started = true;
+        }
+        overwrite(m_text, m_width, p.column, p.text);
+        return true;
+    }
+
+    void finish()
+    {
+        if (m_started)
+            finishRow();
+    }
+
+private:
+    void finishRow()
+    {
+        qsizetype end = m_width;
+        while (end > 0 && m_text[end - 1] == ' ')
+            --end;
+        m_file.append(m_text, end);
+        m_file.endLine();
+    }
+
+    AnsiTextFile& m_file;
+    bool m_started = false;
+    int32_t m_page = 0;
+    int32_t m_row = 0;
+    int32_t m_complete = 0;  // rows 1..m_complete of the page all exist
+    uint8_t m_width = 0;
+    char m_text[kGridWidth];
+};
+
+} // namespace
 
 void clsvPreview::SaveTextFile(bool bKeep)
 {
@@ -307,18 +597,40 @@ void clsvPreview::SaveTextFile(bool bKeep)
         int32_t cellHeight = 0;
         skipOnError([&] { cellWidth = TextWidthPreview(QStringLiteral("J")); });
         skipOnError([&] { cellHeight = TextHeightPreview(QStringLiteral("W")); });
-        TextFileGrid grid(cellWidth, cellHeight);
-        for (const clsPreviewLinePtr& line : SortCollection())
-            skipOnError([&] { PutTextFileLine(*line, grid); });
+        const std::vector<const clsPreviewLine*> records = SortCollection();
 
-        AnsiTextFile file(sOutputFile);
-        grid.forEachRow([&](QStringView row) {
-            qsizetype end = row.size();
-            while (end > 0 && row[end - 1] == u' ')
-                --end;
-            file.line(row.left(end));
+        if (sOutputFile.isEmpty())
+            return;
+        (void)saveFileReplacing(sOutputFile, [&](QFileDevice& device) {
+            // Rows in order need no grid.
+            {
+                AnsiTextFile file(device);
+                TextFileRows rows(file);
+                GridPlace place;
+                bool inOrder = true;
+                for (size_t i = 0; inOrder && i < records.size(); ++i)
+                    if (gridPlaceOf(*records[i], cellWidth, cellHeight, place))
+                        inOrder = rows.place(place);
+                if (inOrder) {
+                    rows.finish();
+                    return file.finish();
+                }
+            }
+            // A row came out of order: the file starts again, from the grid.
+            if (::ftruncate(device.handle(), 0) != 0 || ::lseek(device.handle(), 0, SEEK_SET) < 0)
+                return errno;
+            TextFileGrid grid(cellWidth, cellHeight, records.size());
+            for (const clsPreviewLine* line : records)
+                skipRecordOnError([&] { PutTextFileLine(*line, grid); });
+            AnsiTextFile file(device);
+            grid.forEachRow([&](const char* row, qsizetype end) {
+                while (end > 0 && row[end - 1] == ' ')
+                    --end;
+                file.append(row, end);
+                file.endLine();
+            });
+            return file.finish();
         });
-        file.close();
     });
     if (!bKeep)
         skipOnError([&] { Destructor(); });
@@ -327,57 +639,71 @@ void clsvPreview::SaveTextFile(bool bKeep)
 
 // ---- the HTML file ---------------------------------------------------------------------------------
 
-// The HTML file being written and the cell width that places its records. The indents and the font
-// sizes as texts are made once for each distinct value: a document uses few of them.
+// The HTML file being written and the cell width that places its records. The indent, and the start
+// of the FONT line (colour, face and size), are made again only when they differ from the record
+// before: a document uses few of them.
 class clsvPreview::HtmlFileWriter : public AnsiTextFile {
 public:
-    HtmlFileWriter(const QString& name, int32_t cellWidth) : AnsiTextFile(name), nCellWidth(cellWidth) {}
+    HtmlFileWriter(QFileDevice& file, int32_t cellWidth) : AnsiTextFile(file), nCellWidth(cellWidth) {}
     const int32_t nCellWidth;
 
-    const QString& indent(int32_t column)
+    QLatin1StringView indent(int32_t column)
     {
         if (column != m_indentColumn) {
-            m_indent = Preview_Module::RepeatString(QStringLiteral("&nbsp;"), column);
+            m_indent = Preview_Module::RepeatString(QStringLiteral("&nbsp;"), column).toLatin1();
             m_indentColumn = column;
         }
-        return m_indent;
+        return QLatin1StringView(m_indent);
     }
 
-    // The size as the user's locale writes that number (10, 8.25).
-    const QString& pointSize(float size)
+    // <FONT Color = "#RRGGBB" Face = "name" Point-Size = "size">, the size as the user's locale
+    // writes that number (10, 8.25).
+    QLatin1StringView fontStart(const clsPreviewLine& line)
     {
-        if (!m_sizeKnown || std::memcmp(&size, &m_size, sizeof size) != 0) {
-            m_sizeText = CStr(Variant(size));
+        const float size = line.dFontSize;
+        if (!m_fontKnown || line.nForeColor != m_colour || std::memcmp(&size, &m_size, sizeof size) != 0 ||
+            line.sFontName != m_face) {
+            m_colour = line.nForeColor;
             m_size = size;
-            m_sizeKnown = true;
+            m_face = line.sFontName;
+            m_fontKnown = true;
+            const QString sizeText = CStr(Variant(size));
+            m_fontStart = "<FONT Color = \"#" + colourText(m_colour) + "\" Face = \"";
+            const qsizetype at = m_fontStart.size();
+            m_fontStart.resize(at + m_face.size());
+            toAnsi(m_fontStart.data() + at, m_face);
+            m_fontStart += "\" Point-Size = \"";
+            const qsizetype sizeAt = m_fontStart.size();
+            m_fontStart.resize(sizeAt + sizeText.size());
+            toAnsi(m_fontStart.data() + sizeAt, sizeText);
+            m_fontStart += "\">";
         }
-        return m_sizeText;
+        return QLatin1StringView(m_fontStart);
     }
 
 private:
-    int32_t m_indentColumn = 0;
-    QString m_indent;
-    bool m_sizeKnown = false;
-    float m_size = 0;
-    QString m_sizeText;
-};
-
-namespace {
-
-// A colour 0x00BBGGRR as six upper-case hexadecimal digits red, green, blue: red gives FF0000.
-QLatin1StringView htmlColour(int32_t colour, char (&out)[6])
-{
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    const uint32_t c = uint32_t(colour);
-    const uint32_t parts[3] = {c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF};
-    for (int i = 0; i < 3; ++i) {
-        out[2 * i] = kHex[parts[i] >> 4];
-        out[2 * i + 1] = kHex[parts[i] & 0xF];
+    // A colour 0x00BBGGRR as six upper-case hexadecimal digits red, green, blue: red gives FF0000.
+    static QByteArray colourText(int32_t colour)
+    {
+        static constexpr char kHex[] = "0123456789ABCDEF";
+        const uint32_t c = uint32_t(colour);
+        const uint32_t parts[3] = {c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF};
+        QByteArray out(6, Qt::Uninitialized);
+        for (int i = 0; i < 3; ++i) {
+            out[2 * i] = kHex[parts[i] >> 4];
+            out[2 * i + 1] = kHex[parts[i] & 0xF];
+        }
+        return out;
     }
-    return QLatin1StringView(out, 6);
-}
 
-} // namespace
+    int32_t m_indentColumn = 0;
+    QByteArray m_indent;
+    bool m_fontKnown = false;
+    int32_t m_colour = 0;
+    float m_size = 0;
+    QString m_face;
+    QByteArray m_fontStart;
+};
 
 void clsvPreview::PutHtmlFileLine(HtmlFileWriter& file, const clsPreviewLine& line)
 {
@@ -385,35 +711,28 @@ void clsvPreview::PutHtmlFileLine(HtmlFileWriter& file, const clsPreviewLine& li
         return;
     // The indent stands for the record's column; its row is not used.
     const int32_t column = cellOf(line.nCurrentX, file.nCellWidth);
-    const QString& size = file.pointSize(line.dFontSize);
+    const QLatin1StringView fontStart = file.fontStart(line);
     file.line(file.indent(column));
 
-    char colour[6];
-    file.appendLatin1(QLatin1StringView("<FONT Color = \"#"));
-    file.appendLatin1(htmlColour(line.nForeColor, colour));
-    file.appendLatin1(QLatin1StringView("\" Face = \""));
-    file.append(line.sFontName);
-    file.appendLatin1(QLatin1StringView("\" Point-Size = \""));
-    file.append(size);
-    file.appendLatin1(QLatin1StringView("\">"));
+    file.append(fontStart);
     if (line.bFontBold)
-        file.appendLatin1(QLatin1StringView("<b>"));
+        file.append(QLatin1StringView("<b>"));
     if (line.bFontItalic)
-        file.appendLatin1(QLatin1StringView("<i>"));
+        file.append(QLatin1StringView("<i>"));
     if (line.bFontUnderline)
-        file.appendLatin1(QLatin1StringView("<u>"));
+        file.append(QLatin1StringView("<u>"));
     if (line.bFontStrikeThru)
-        file.appendLatin1(QLatin1StringView("<strike>"));
-    file.append(line.sText);
+        file.append(QLatin1StringView("<strike>"));
+    file.append(QStringView(line.sText));
     if (line.bFontBold)
-        file.appendLatin1(QLatin1StringView("</b>"));
+        file.append(QLatin1StringView("</b>"));
     if (line.bFontItalic)
-        file.appendLatin1(QLatin1StringView("</i>"));
+        file.append(QLatin1StringView("</i>"));
     if (line.bFontUnderline)
-        file.appendLatin1(QLatin1StringView("</u>"));
+        file.append(QLatin1StringView("</u>"));
     if (line.bFontStrikeThru)
-        file.appendLatin1(QLatin1StringView("</strike>"));
-    file.appendLatin1(QLatin1StringView("</FONT><BR>"));
+        file.append(QLatin1StringView("</strike>"));
+    file.append(QLatin1StringView("</FONT><BR>"));
     file.endLine();
 }
 
@@ -423,26 +742,26 @@ void clsvPreview::SaveHtmlFile(bool bKeep)
     skipOnError([&] {
         int32_t cellWidth = 0;
         skipOnError([&] { cellWidth = TextWidthPreview(QStringLiteral("J")); });
-        const std::vector<clsPreviewLinePtr> records = SortCollection();
-
-        HtmlFileWriter file(sOutputFile, cellWidth);
+        const std::vector<const clsPreviewLine*> records = SortCollection();
         const AppObject& app = PreviewLibrary::App();
-        file.line(QStringLiteral("<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 3.2//EN\">"));
-        file.line(QStringLiteral("<HTML>"));
-        file.line(QStringLiteral("<HEAD>"));
-        file.line(QStringLiteral("   <META NAME=\"GENERATOR\" CONTENT=\"Print Preview %1.%2.%3\">")
-                      .arg(app.Major)
-                      .arg(app.Minor)
-                      .arg(app.Revision));
-        file.line(QStringLiteral("</HEAD>"));
-        file.line(QStringLiteral("<BODY>"));
-        file.line(QStringLiteral("<P>"));
-        for (const clsPreviewLinePtr& line : records)
-            skipOnError([&] { PutHtmlFileLine(file, *line); });
-        file.line(QStringLiteral("</P>"));
-        file.line(QStringLiteral("</BODY>"));
-        file.line(QStringLiteral("</HTML>"));
-        file.close();
+        const QString generator = QStringLiteral("   <META NAME=\"GENERATOR\" CONTENT=\"Print Preview %1.%2.%3\">")
+                                      .arg(app.Major)
+                                      .arg(app.Minor)
+                                      .arg(app.Revision);
+        saveAnsiFile<HtmlFileWriter>(sOutputFile, [&](HtmlFileWriter& file) {
+            file.line(QLatin1StringView("<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 3.2//EN\">"));
+            file.line(QLatin1StringView("<HTML>"));
+            file.line(QLatin1StringView("<HEAD>"));
+            file.line(QStringView(generator));
+            file.line(QLatin1StringView("</HEAD>"));
+            file.line(QLatin1StringView("<BODY>"));
+            file.line(QLatin1StringView("<P>"));
+            for (const clsPreviewLine* line : records)
+                skipRecordOnError([&] { PutHtmlFileLine(file, *line); });
+            file.line(QLatin1StringView("</P>"));
+            file.line(QLatin1StringView("</BODY>"));
+            file.line(QLatin1StringView("</HTML>"));
+        }, cellWidth);
     });
     if (!bKeep)
         skipOnError([&] { Destructor(); });

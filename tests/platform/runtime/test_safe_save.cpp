@@ -15,6 +15,8 @@
 #include <QFile>
 #include <QImage>
 
+#include <algorithm>
+#include <cerrno>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -139,6 +141,40 @@ INSTANTIATE_TEST_SUITE_P(EveryWriter, SaveOnAFullDisk, ::testing::ValuesIn(kWrit
                                      c = '_';
                              return n;
                          });
+
+// Content of several megabytes, which goes to the disk in parts while it is written, arrives whole
+// and in order: given at once, written through the device in uneven pieces, or through writeAll.
+TEST(SafeSave, LargeContentArrivesWhole)
+{
+    const QString path = testenv::makeTempSubdir(QStringLiteral("safesave-large")) + QStringLiteral("/big.bin");
+    QByteArray bytes(3 * 1024 * 1024 + 17, Qt::Uninitialized);
+    for (qsizetype i = 0; i < bytes.size(); ++i)
+        bytes[i] = char((i * 7919) >> 8);
+    constexpr qsizetype kPiece = 70001;
+
+    ASSERT_TRUE(runtime::saveFileReplacing(path, bytes));
+    EXPECT_TRUE(contentOf(path) == bytes);
+
+    bytes[0] = 'a';
+    ASSERT_TRUE(runtime::saveFileReplacing(path, [&](QFileDevice& file) {
+        for (qsizetype at = 0; at < bytes.size(); at += kPiece) {
+            const qsizetype n = std::min(kPiece, bytes.size() - at);
+            if (file.write(bytes.constData() + at, n) != n)
+                return ENOSPC;
+        }
+        return 0;
+    }));
+    EXPECT_TRUE(contentOf(path) == bytes);
+
+    bytes[1] = 'b';
+    ASSERT_TRUE(runtime::saveFileReplacing(path, [&](QFileDevice& file) {
+        for (qsizetype at = 0; at < bytes.size(); at += kPiece)
+            if (const int code = runtime::writeAll(file, bytes.constData() + at, std::min(kPiece, bytes.size() - at)))
+                return code;
+        return 0;
+    }));
+    EXPECT_TRUE(contentOf(path) == bytes);
+}
 
 TEST(SafeSave, MissingFolderAndReadOnlyFolderAreReportedAndNothingIsWritten)
 {

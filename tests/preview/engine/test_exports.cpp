@@ -15,7 +15,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <algorithm>
 #include <cmath>
+#include <random>
 #include <gtest/gtest.h>
 
 using namespace PreviewGlobals;
@@ -227,6 +229,113 @@ TEST_F(Exports, TextsAtOneHeightKeepTheirOrder)
         ASSERT_LT(h.indexOf("Name"), h.indexOf("Amount"));
         ASSERT_LT(h.indexOf("Amount"), h.indexOf("Date"));
         ASSERT_EQ(textFile(), lines({"NaXY                Amount              Date"}));
+    }
+}
+
+// Keys of any other form than the usual ten digits (a negative height, a shorter or longer key, a
+// host's own) sort among those as texts, character by character, each followed by its record's
+// position; the same key keeps the recording order.
+TEST_F(Exports, KeysOfAnyFormSortAsTexts)
+{
+    const char* const keys[] = {"0000000500", "zz", "00000005", "0000000500", "000000-120", "0000000499", "00000004999"};
+    for (const char* name : {"A", "B", "C", "D", "E", "F", "G"})
+        at(0, 0, QString::fromLatin1(name));
+    int k = 0;
+    for (const clsPreviewLinePtr& line : colPreviewLines())
+        line->sKey = QString::fromLatin1(keys[k++]);
+    QByteArray order;
+    const QByteArray h = htmlFile();
+    for (qsizetype at = h.indexOf("</FONT>"); at >= 0; at = h.indexOf("</FONT>", at + 1))
+        order += h.at(at - 1);
+    EXPECT_EQ(order, "EFGADCB");
+}
+
+// The text file of random documents is the grid built record by record as the rules give it: the
+// records in key order (each key followed by the record's position, compared as texts), each text
+// placed on its page's row, missing rows above it added blank, the row moved behind all others.
+// Half the documents keep the keys the recording made (rows then arrive in order); the other half
+// get keys of other forms, so rows arrive out of order.
+TEST_F(Exports, TextFileIsTheGridOfTheSortedRecords)
+{
+    const auto model = [&] {
+        struct Sorted {
+            QString key;
+            const clsPreviewLine* line;
+        };
+        std::vector<Sorted> records;
+        for (const clsPreviewLinePtr& line : colPreviewLines()) {
+            const QString key = line->sKey.isEmpty() ? PreviewSortKey(line->nPage, line->nCurrentY) : line->sKey;
+            records.push_back({key + QStringLiteral("%1").arg(records.size() + 1, 10, 10, QLatin1Char('0')), line.get()});
+        }
+        std::sort(records.begin(), records.end(), [](const Sorted& a, const Sorted& b) { return a.key < b.key; });
+        struct Row {
+            int page;
+            int row;
+            QByteArray text;
+        };
+        std::vector<Row> rows;
+        const auto find = [&](int page, int row) {
+            for (size_t i = 0; i < rows.size(); ++i)
+                if (rows[i].page == page && rows[i].row == row)
+                    return int(i);
+            return -1;
+        };
+        const auto cell = [](int v, int c) { return int(std::nearbyint(double(v) / c)); };
+        for (const Sorted& r : records) {
+            const clsPreviewLine& line = *r.line;
+            if (!line.sSystem.trimmed().isEmpty())
+                continue;
+            QString text = line.sText;
+            while (text.endsWith(QLatin1Char(' ')))
+                text.chop(1);
+            const int column = cell(line.nCurrentX, cellW);
+            const int row = cell(line.nCurrentY, cellH);
+            if (column < 0 || column >= 132)
+                continue;
+            for (int n = 1; n < row; ++n)
+                if (find(line.nPage, n) < 0)
+                    rows.push_back({line.nPage, n, QByteArray(132, ' ')});
+            if (find(line.nPage, row) < 0)
+                rows.push_back({line.nPage, row, QByteArray(132, ' ')});
+            const int at = find(line.nPage, row);
+            const QByteArray bytes = text.left(132 - column).toLatin1();
+            rows[size_t(at)].text.replace(column, bytes.size(), bytes);
+            const Row moved = rows[size_t(at)];
+            rows.erase(rows.begin() + at);
+            rows.push_back(moved);
+        }
+        QByteArray out;
+        for (Row& r : rows) {
+            while (r.text.endsWith(' '))
+                r.text.chop(1);
+            out += r.text + "\r\n";
+        }
+        return out;
+    };
+
+    std::mt19937 gen(77);
+    const auto below = [&](int n) { return int(gen() % uint32_t(n)); };
+    for (int round = 0; round < 120; ++round) {
+        doc.KillDoc();
+        doc.Constructor();
+        doc.NewPages();
+        doc.NewPages();
+        const bool otherKeys = round % 2 == 1;
+        const int count = 1 + below(40);
+        for (int i = 0; i < count; ++i) {
+            doc.setPage(int16_t(below(3)));
+            QString s = QString(1 + below(12), QLatin1Char('a' + below(26)));
+            if (below(3) == 0)
+                s += QString(below(4), QLatin1Char(' ')) + QStringLiteral("z  ");
+            const int y = otherKeys ? below(30 * cellH) - 3 * cellH : below(30 * cellH);
+            text(below(140 * cellW) - 4 * cellW, y, s);
+        }
+        if (otherKeys)
+            for (const clsPreviewLinePtr& line : colPreviewLines())
+                if (below(4) == 0)
+                    line->sKey = below(2) == 0 ? QString() : QString(1 + below(3), QLatin1Char('0' + below(10)));
+        const QByteArray expected = model();
+        ASSERT_EQ(textFile(), expected) << "round " << round;
     }
 }
 
