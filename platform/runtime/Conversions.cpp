@@ -176,7 +176,9 @@ double Round(double v, int decimals)
         return v;
     const double scale = std::pow(10.0, decimals);
     const double x = v * scale;
-    if (!std::isfinite(x))
+    // From 2^52 up a scaled value has no fraction left to round: the number already has no more
+    // decimals than a double can tell apart, and scaling back could only move it by a unit.
+    if (!std::isfinite(x) || std::fabs(x) >= 4503599627370496.0)
         return v;
     return text::roundHalfEven(x) / scale;
 }

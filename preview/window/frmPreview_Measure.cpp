@@ -18,8 +18,9 @@ namespace {
 // reproduce the window's own measurements of a few probe texts; such a font is then measured by the
 // window itself, so the two ways can never disagree.
 struct FontMetricsEntry {
-    explicit FontMetricsEntry(const QFont& font) : metrics(font) {}
+    explicit FontMetricsEntry(const QFont& font) : metrics(font), lineHeight(metrics.height()) {}
     QFontMetrics metrics;
+    int lineHeight;   // pixels, asked once: every text of the document measures its height
     bool exact = true;
 };
 
@@ -88,9 +89,9 @@ int widthPx(const QFontMetrics& fm, const QString& text)
     return width;
 }
 
-int heightPx(const QFontMetrics& fm, const QString& text)
+int heightPx(int lineHeight, const QString& text)
 {
-    return (hasLineBreak(text) ? int(textLines(text).size()) : 1) * fm.height();
+    return (hasLineBreak(text) ? int(textLines(text).size()) : 1) * lineHeight;
 }
 
 } // namespace
@@ -117,7 +118,7 @@ const FontMetricsEntry& metricsOf(const frmPreview& window)
         const double upy = window.unitsPerPixelY();
         int i = 0;
         for (const QString& p : probes) {
-            if (float(widthPx(slot->metrics, p) * upx) != expected[i] || float(heightPx(slot->metrics, p) * upy) != expected[i + 1])
+            if (float(widthPx(slot->metrics, p) * upx) != expected[i] || float(heightPx(slot->lineHeight, p) * upy) != expected[i + 1])
                 slot->exact = false;
             i += 2;
         }
@@ -142,5 +143,5 @@ float frmPreview::MeasureTextHeight(const QString& text) const
     const FontMetricsEntry& m = metricsOf(*this);
     if (!m.exact)
         return TextHeight(text);
-    return float(heightPx(m.metrics, text) * unitsPerPixelY());
+    return float(heightPx(m.lineHeight, text) * unitsPerPixelY());
 }

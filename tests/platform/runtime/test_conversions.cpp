@@ -213,6 +213,10 @@ TEST_F(Conversions, IntFixAndRound)
     for (const Case& c : {Case{2.5, 0, 2}, {3.5, 0, 4}, {-2.5, 0, -2}, {0.125, 2, 0.12}, {0.135, 2, 0.14},
                           {1.2345, 3, 1.234}, {19.99 / 12, 2, 1.67}, {16.665, 2, 16.66}, {1234.5, 0, 1234}})
         EXPECT_DOUBLE_EQ(Round(c.in, c.decimals), c.out) << c.in << " " << c.decimals;
+    // Numbers too large to hold a fraction at that scale come back exactly as they were.
+    for (const double big : {8.00555555555556e21, 4503599627370497.0 / 100, 1e300, -7.5e20})
+        EXPECT_EQ(Round(big, 2), big) << big;
+    EXPECT_EQ(Round(12345678901.23, 2), 12345678901.23);
     EXPECT_EQ(Round(Currency(2.345), 2), Currency(2.34));
     EXPECT_EQ(Round(Variant(Currency(0.125)), 2).type(), vbCurrency);
     EXPECT_EQ(Round(Variant(Currency(0.125)), 2).toCurrency(), Currency(0.12));
