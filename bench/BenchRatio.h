@@ -15,6 +15,9 @@ struct Result {
     double ratio;
 };
 
+// Makes the compiler treat the memory behind `p` as used, so that work writing only there stays.
+inline void keep(const void* p) { asm volatile("" : : "g"(p) : "memory"); }
+
 inline double median(std::vector<double> v)
 {
     std::sort(v.begin(), v.end());
