@@ -390,6 +390,8 @@ public:
     {
         Row& r = m_rows[size_t(row)];
         const auto end = uint8_t(column + text.size());
+        if (end == 0)
+            return; // nothing at column 0: the row is unchanged, and may have no room to look at
         if (end > r.room) {
             // A row that grows a second time takes the whole width, so it moves at most twice.
             const uint8_t room = r.width == 0 ? end : uint8_t(kGridWidth);
@@ -413,8 +415,11 @@ public:
     template <class F>
     void forEachRow(F f) const
     {
-        for (int32_t r = m_first; r >= 0; r = m_rows[size_t(r)].next)
-            f(bytes(m_rows[size_t(r)].text), qsizetype(m_rows[size_t(r)].width));
+        // A row that never held a character has no room in any block (there may be no block at all).
+        for (int32_t r = m_first; r >= 0; r = m_rows[size_t(r)].next) {
+            const Row& row = m_rows[size_t(r)];
+            f(row.width > 0 ? bytes(row.text) : "", qsizetype(row.width));
+        }
     }
 
 private:

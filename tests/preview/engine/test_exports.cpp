@@ -339,6 +339,17 @@ TEST_F(Exports, TextFileIsTheGridOfTheSortedRecords)
     }
 }
 
+// Rows out of order whose texts are all blank: the grid holds rows but no characters at all, and
+// every row is written as an empty line.
+TEST_F(Exports, BlankTextsOutOfOrder)
+{
+    at(0, 3, QStringLiteral("   "));
+    at(0, 1, QStringLiteral("   "));
+    // The row-1 record sorts after the row-3 one, so the rows come out of order.
+    colPreviewLines().Item(2)->sKey = QStringLiteral("9");
+    EXPECT_EQ(textFile(), lines({"", "", ""}));
+}
+
 // An export that cannot be written whole (a full disk) leaves the file of the previous export as it
 // was, instead of an empty or cut-off file.
 TEST_F(Exports, AFailedExportKeepsThePreviousFile)
