@@ -280,7 +280,14 @@ public:
     }
 
     // The sort's view of the list.
-    const Entry& key(int32_t position) const { return m_entries[size_t(position) - 1]; }
+    // A position outside the list is error 9, as the collection answers it: the sort's step over an
+    // empty range ends there, before it seeds the generator.
+    const Entry& key(int32_t position) const
+    {
+        if (position < 1 || size_t(position) > m_entries.size())
+            raiseError(errSubscript);
+        return m_entries[size_t(position) - 1];
+    }
     bool isEmpty(const Entry&) const { return false; }  // every key ends in its position's digits
     int16_t compare(const Entry& a, const Entry& b, bool bAscending) const
     {

@@ -5,6 +5,7 @@
 #include "platform/printing/Printer.h"
 #include "platform/runtime/Locale.h"
 #include "platform/runtime/Variant.h"
+#include "preview/engine/CollectionSortRoutines_Module.h"
 #include "preview/engine/PreviewGlobals.h"
 #include "preview/engine/clsvPreview.h"
 #include "preview/window/frmPreview.h"
@@ -348,6 +349,18 @@ TEST_F(Exports, BlankTextsOutOfOrder)
     // The row-1 record sorts after the row-3 one, so the rows come out of order.
     colPreviewLines().Item(2)->sKey = QStringLiteral("9");
     EXPECT_EQ(textFile(), lines({"", "", ""}));
+}
+
+// Sorting a document without records seeds no generator: the first sort that has something to sort
+// does, and a host that never seeds keeps the generator's own sequence until then.
+TEST_F(Exports, EmptyDocumentSeedsNothing)
+{
+    CollectionSortRoutines_Module::bRandomized = false;
+    EXPECT_EQ(textFile(), QByteArray());
+    EXPECT_FALSE(CollectionSortRoutines_Module::bRandomized);
+    at(0, 0, QStringLiteral("x"));
+    EXPECT_EQ(textFile(), lines({"x"}));
+    EXPECT_TRUE(CollectionSortRoutines_Module::bRandomized);
 }
 
 // An export that cannot be written whole (a full disk) leaves the file of the previous export as it
