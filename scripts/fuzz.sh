@@ -4,10 +4,12 @@
 #
 #   scripts/fuzz.sh build                 build every target
 #   scripts/fuzz.sh check [SECONDS]       build, replay every regression input, then fuzz each target
-#                                         for SECONDS (20) from its seeds with a fixed random seed
-#                                         (FUZZ_SEED, 1), so a failure can be run again as it came; a
-#                                         crash, a sanitizer report or a hang (10 s for one input) fails
-#                                         (CI runs this)
+#                                         from its seeds with a fixed random seed (FUZZ_SEED, 1) for a
+#                                         fixed number of inputs (about 20 s worth here, check_runs) or
+#                                         SECONDS (20), whichever ends first: the same inputs on every
+#                                         machine, so a failure can be run again as it came; a crash, a
+#                                         sanitizer report or a hang (10 s for one input) fails (CI runs
+#                                         this). Longer hunts from random seeds: run.
 #   scripts/fuzz.sh run TARGET [SECONDS] [libFuzzer options...]
 #                                         fuzz one target (600 s) with a growing corpus kept in
 #                                         build-fuzz/work/TARGET; crashes go to build-fuzz/artifacts/TARGET/
@@ -28,6 +30,17 @@ export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 common=(-timeout=10 -rss_limit_mb=4096 -detect_leaks=0 -print_final_stats=1)
 
 targets() { for f in fuzz/targets/*.cpp; do basename "$f" .cpp; done; }
+
+# How many inputs the check gives each target: what about 20 s of fuzzing gave on the development
+# machine (a target not listed: as many as its time allows).
+check_runs() {
+  case "$1" in
+    dispatch) echo 30000 ;;   planfile) echo 50000 ;;  postedform) echo 9500 ;;
+    propertybag) echo 100000 ;; registry) echo 7800 ;; runtime) echo 130000 ;;
+    settings) echo 15800 ;;   structured) echo 4500 ;; tags) echo 20000 ;;
+    textfile) echo 3400 ;;    winini) echo 23000 ;;    *) echo -1 ;;
+  esac
+}
 
 build() {
   if [ ! -f "$dir/build.ninja" ]; then
@@ -90,7 +103,7 @@ case "${1:-check}" in
     for t in $(targets); do
       replay "$t" >"$dir/replay-$t.log" 2>&1 || { cat "$dir/replay-$t.log"; failed+=("$t (regression)"); continue; }
       echo "fuzz: $t for ${secs}s"
-      if ! run_target "$t" "$secs" -seed="${FUZZ_SEED:-1}" >"$dir/run-$t.log" 2>&1; then
+      if ! run_target "$t" "$secs" -seed="${FUZZ_SEED:-1}" -runs="$(check_runs "$t")" >"$dir/run-$t.log" 2>&1; then
         tail -n 80 "$dir/run-$t.log"
         failed+=("$t")
       else
