@@ -113,6 +113,46 @@ inline size_t collectionKeyHash(QStringView folded)
     return static_cast<size_t>(h);
 }
 
+// Iteration over a collection's items in order, by 0-based place in its vector of entry pointers:
+// walks positions 1..Count and re-reads Count at each step (see above). `Entry` has the item as
+// `value` and its key as `givenKey()`.
+template <class Entry, class T, bool Const>
+class CollectionIterator {
+    using Items = std::conditional_t<Const, const std::vector<Entry*>, std::vector<Entry*>>;
+
+public:
+    using value_type = T;
+    using reference = std::conditional_t<Const, const T&, T&>;
+    using difference_type = std::ptrdiff_t;
+    CollectionIterator() = default;
+    CollectionIterator(Items* items, qsizetype i) : m_items(items), m_i(i) {}
+    reference operator*() const { return (*m_items)[static_cast<size_t>(m_i)]->value; }
+    std::conditional_t<Const, const T*, T*> operator->() const
+    {
+        return &(*m_items)[static_cast<size_t>(m_i)]->value;
+    }
+    CollectionIterator& operator++()
+    {
+        ++m_i;
+        return *this;
+    }
+    CollectionIterator operator++(int)
+    {
+        auto old = *this;
+        ++m_i;
+        return old;
+    }
+    // 1-based position of the item the iterator stands on.
+    int64_t position() const { return m_i + 1; }
+    const QString& key() const { return (*m_items)[static_cast<size_t>(m_i)]->givenKey(); }
+    bool operator==(const CollectionIterator& o) const { return atEnd() == o.atEnd() && (atEnd() || m_i == o.m_i); }
+
+private:
+    bool atEnd() const { return !m_items || m_i >= static_cast<qsizetype>(m_items->size()); }
+    Items* m_items = nullptr;
+    qsizetype m_i = 0;
+};
+
 template <class T>
 class Collection {
     // A short key that is already folded (plain ASCII without capitals, such as "0/12") is kept in the
@@ -329,47 +369,13 @@ public:
 
     // Iteration in item order; see the header comment for its behaviour under changes.
     template <bool Const>
-    class basic_iterator {
-        using Coll = std::conditional_t<Const, const Collection, Collection>;
-
-    public:
-        using value_type = T;
-        using reference = std::conditional_t<Const, const T&, T&>;
-        using difference_type = std::ptrdiff_t;
-        basic_iterator() = default;
-        basic_iterator(Coll* c, qsizetype i) : m_c(c), m_i(i) {}
-        reference operator*() const { return m_c->m_items[static_cast<size_t>(m_i)]->value; }
-        std::conditional_t<Const, const T*, T*> operator->() const
-        {
-            return &m_c->m_items[static_cast<size_t>(m_i)]->value;
-        }
-        basic_iterator& operator++()
-        {
-            ++m_i;
-            return *this;
-        }
-        basic_iterator operator++(int)
-        {
-            auto old = *this;
-            ++m_i;
-            return old;
-        }
-        // 1-based position of the item the iterator stands on.
-        int64_t position() const { return m_i + 1; }
-        const QString& key() const { return m_c->m_items[static_cast<size_t>(m_i)]->givenKey(); }
-        bool operator==(const basic_iterator& o) const { return atEnd() == o.atEnd() && (atEnd() || m_i == o.m_i); }
-
-    private:
-        bool atEnd() const { return !m_c || m_i >= static_cast<qsizetype>(m_c->m_items.size()); }
-        Coll* m_c = nullptr;
-        qsizetype m_i = 0;
-    };
+    using basic_iterator = CollectionIterator<Entry, T, Const>;
     using iterator = basic_iterator<false>;
     using const_iterator = basic_iterator<true>;
 
-    iterator begin() { return iterator(this, 0); }
+    iterator begin() { return iterator(&m_items, 0); }
     iterator end() { return iterator(); }
-    const_iterator begin() const { return const_iterator(this, 0); }
+    const_iterator begin() const { return const_iterator(&m_items, 0); }
     const_iterator end() const { return const_iterator(); }
 
 private:

@@ -100,43 +100,13 @@ public:
     // Iteration in item order over positions 1..Count, re-reading Count at each step, as the runtime
     // collection's iteration does.
     template <bool Const>
-    class basic_iterator {
-        using Coll = std::conditional_t<Const, const PreviewLineCollection, PreviewLineCollection>;
-
-    public:
-        using value_type = clsPreviewLinePtr;
-        using reference = std::conditional_t<Const, const clsPreviewLinePtr&, clsPreviewLinePtr&>;
-        using difference_type = std::ptrdiff_t;
-        basic_iterator() = default;
-        basic_iterator(Coll* c, qsizetype i) : m_c(c), m_i(i) {}
-        reference operator*() const { return m_c->m_items[static_cast<size_t>(m_i)]->value; }
-        auto operator->() const { return &m_c->m_items[static_cast<size_t>(m_i)]->value; }
-        basic_iterator& operator++()
-        {
-            ++m_i;
-            return *this;
-        }
-        basic_iterator operator++(int)
-        {
-            auto old = *this;
-            ++m_i;
-            return old;
-        }
-        int64_t position() const { return m_i + 1; }
-        const QString& key() const { return m_c->m_items[static_cast<size_t>(m_i)]->givenKey(); }
-        bool operator==(const basic_iterator& o) const { return atEnd() == o.atEnd() && (atEnd() || m_i == o.m_i); }
-
-    private:
-        bool atEnd() const { return !m_c || m_i >= static_cast<qsizetype>(m_c->m_items.size()); }
-        Coll* m_c = nullptr;
-        qsizetype m_i = 0;
-    };
+    using basic_iterator = platform::runtime::CollectionIterator<Entry, clsPreviewLinePtr, Const>;
     using iterator = basic_iterator<false>;
     using const_iterator = basic_iterator<true>;
 
-    iterator begin() { return iterator(this, 0); }
+    iterator begin() { return iterator(&m_items, 0); }
     iterator end() { return iterator(); }
-    const_iterator begin() const { return const_iterator(this, 0); }
+    const_iterator begin() const { return const_iterator(&m_items, 0); }
     const_iterator end() const { return const_iterator(); }
 
 private:
