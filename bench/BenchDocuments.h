@@ -30,4 +30,27 @@ inline void recordMixedRecords(int records)
     }
 }
 
+// Records `records` records into the document in the pen's current font as report pages of 200: 150
+// texts in three columns and 50 lines.
+inline void recordReportPages(int records)
+{
+    using platform::runtime::Variant;
+    clsvPreview& doc = PreviewGlobals::vPreview();
+    const Variant text(QStringLiteral("Balance carried forward 1,234.56"));
+    const Variant colour(int32_t(0x336699));
+    for (int i = 0; i < records; ++i) {
+        const int k = i % 200;
+        if (i > 0 && k == 0)
+            doc.NewPages();
+        if (k < 150) {
+            doc.setCurrentX(int16_t(720 + (k % 3) * 3600));
+            doc.setCurrentY(int16_t(720 + (k / 3) * 280));
+            doc.Preview(text);
+        } else {
+            const int16_t y = int16_t(720 + (k - 150) * 280);
+            doc.TraceLine(720, y, 11000, y, colour);
+        }
+    }
+}
+
 } // namespace benchdoc

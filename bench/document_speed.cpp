@@ -70,24 +70,9 @@ void recordMixed(int records)
 // Pages of 200 records, 150 texts in three columns and 50 lines, as a report page.
 void recordPages(int records)
 {
-    clsvPreview& doc = vPreview();
     prepareDocument();
-    doc.setFontSize(9);
-    const Variant text(QStringLiteral("Balance carried forward 1,234.56"));
-    const Variant colour(int32_t(0x336699));
-    for (int i = 0; i < records; ++i) {
-        const int k = i % 200;
-        if (i > 0 && k == 0)
-            doc.NewPages();
-        if (k < 150) {
-            doc.setCurrentX(int16_t(720 + (k % 3) * 3600));
-            doc.setCurrentY(int16_t(720 + (k / 3) * 280));
-            doc.Preview(text);
-        } else {
-            const int16_t y = int16_t(720 + (k - 150) * 280);
-            doc.TraceLine(720, y, 11000, y, colour);
-        }
-    }
+    vPreview().setFontSize(9);
+    benchdoc::recordReportPages(records);
 }
 
 QByteArray readFile(const QString& name)

@@ -4,6 +4,7 @@
 // "page/0" to "page/N", N the document's record count, so the document's size reaches the cost only
 // through those probes: BM_ProbeOnly draws a page that holds no record and so measures the probes
 // alone; BM_RenderPage minus BM_ProbeOnly is the drawing, the same for every document size.
+#include "bench/BenchDocuments.h"
 #include "platform/printing/Printer.h"
 #include "platform/runtime/Variant.h"
 #include "preview/engine/PreviewGlobals.h"
@@ -18,8 +19,6 @@ using platform::runtime::Variant;
 
 namespace {
 
-constexpr int kPerPage = 200;
-
 // A document of `records` records in pages of 200, built once per size.
 void buildDocument(int records)
 {
@@ -31,21 +30,7 @@ void buildDocument(int records)
     doc.setOrientation(1);
     doc.setFontName(QStringLiteral("Arial"));
     doc.setFontSize(9);
-    const Variant text(QStringLiteral("Balance carried forward 1,234.56"));
-    const Variant colour(int32_t(0x336699));
-    for (int i = 0; i < records; ++i) {
-        const int k = i % kPerPage;
-        if (i > 0 && k == 0)
-            doc.NewPages();
-        if (k < 150) {
-            doc.setCurrentX(int16_t(720 + (k % 3) * 3600));
-            doc.setCurrentY(int16_t(720 + (k / 3) * 280));
-            doc.Preview(text);
-        } else {
-            const int16_t y = int16_t(720 + (k - 150) * 280);
-            doc.TraceLine(720, y, 11000, y, colour);
-        }
-    }
+    benchdoc::recordReportPages(records);
     built = records;
 }
 
