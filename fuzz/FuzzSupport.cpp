@@ -106,4 +106,9 @@ void fail(const char* what, const QString& text)
     std::abort();
 }
 
+void fail(const char* what, const QString& section, const QString& key)
+{
+    fail(what, QLatin1Char('[') + section + QLatin1String("] ") + key);
+}
+
 } // namespace fuzz

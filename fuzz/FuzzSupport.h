@@ -45,5 +45,7 @@ std::pair<QByteArray, QByteArray> splitOnce(const QByteArray& input, const QByte
 
 // Reports a broken property of the input, with the text it came from, and ends the run as a crash.
 [[noreturn]] void fail(const char* what, const QString& text);
+// The same for an entry of a sectioned store: "[section] key".
+[[noreturn]] void fail(const char* what, const QString& section, const QString& key);
 
 } // namespace fuzz

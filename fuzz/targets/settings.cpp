@@ -12,15 +12,11 @@
 
 using namespace platform::runtime;
 
+using fuzz::fail;
+
 namespace {
 
 const QString app = QStringLiteral("Fuzz App");
-
-[[noreturn]] void fail(const char* what, const QString& section, const QString& key)
-{
-    std::fprintf(stderr, "%s: [%s] %s\n", what, qPrintable(section), qPrintable(key));
-    std::abort();
-}
 
 using Entries = QList<QPair<QString, QList<QPair<QString, QString>>>>;
 

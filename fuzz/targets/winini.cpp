@@ -7,18 +7,13 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <cstdio>
 #include <cstdlib>
 
 using namespace platform::printing;
 
-namespace {
+using fuzz::fail;
 
-[[noreturn]] void fail(const char* what, const QString& section, const QString& key)
-{
-    std::fprintf(stderr, "%s: [%s] %s\n", what, qPrintable(section), qPrintable(key));
-    std::abort();
-}
+namespace {
 
 // The produced parts follow the printers, not the file.
 bool produced(const QString& section, const QString& key)
