@@ -6,12 +6,17 @@
 #include "tests/preview/window/PreviewWindowFixture.h"
 #include "tests/support/DesktopSession.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QGuiApplication>
+#include <QMenu>
 #include <QPixmap>
 #include <QScreen>
+#include <QTimer>
 #include <QWidget>
+#include <QWindow>
 
 using namespace previewtest;
 using namespace PreviewGlobals;
@@ -99,15 +104,39 @@ TEST_F(DesktopPreview, TheTrayIconRestoresAndItsMenuExits)
     ASSERT_TRUE(waitUntil([&] { return !w.Visible(); })) << "a minimised preview hides into its icon";
     EXPECT_TRUE(tray.IconAdded());
     bool menuOpened = false;
+    QTimer chooser;
     forms::testing::onNextModal([&] {
         menuOpened = true;
-        // The menu holds Restore, About and Exit: the last entry is chosen from the keyboard.
-        desktop::xdotoolLater({QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("150"),
-                               QStringLiteral("Up"), QStringLiteral("Return")},
-                              400);
+        // The menu holds Restore, About and Exit: Exit is clicked once the menu is on screen. A click
+        // that reaches the display before the menu has taken the pointer is lost, so it is repeated.
+        QDeadlineTimer nextClick(0);
+        QObject::connect(&chooser, &QTimer::timeout, [&chooser, nextClick]() mutable {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (!menu || !menu->isVisible() || !menu->windowHandle() || !menu->windowHandle()->isExposed()) {
+                return;
+            }
+            if (!nextClick.hasExpired())
+                return;
+            for (QAction* action : menu->actions()) {
+                if (action->text().remove(QLatin1Char('&')) == QLatin1String("Exit")) {
+                    const QPoint at = menu->mapToGlobal(menu->actionGeometry(action).center());
+                    desktop::xdotoolLater({QStringLiteral("mousemove"), QString::number(at.x()),
+                                           QString::number(at.y()), QStringLiteral("click"), QStringLiteral("1")},
+                                          200);
+                    nextClick = QDeadlineTimer(2000);
+                    return;
+                }
+            }
+            chooser.stop();  // no Exit in the menu: the wait below fails
+        });
+        chooser.start(100);
     });
-    desktop::click(icon, 3);
-    ASSERT_TRUE(waitUntil([&] { return !w.isLoaded(); }, 15000));
+    // A right-click that the tray has not passed on yet is given again.
+    for (int attempt = 0; attempt < 3 && !menuOpened && w.isLoaded(); ++attempt) {
+        desktop::click(icon, 3);
+        waitUntil([&] { return menuOpened || !w.isLoaded(); }, 4000);
+    }
+    ASSERT_TRUE(waitUntil([&] { return !w.isLoaded(); }, 15000)) << "the menu opened: " << menuOpened;
     EXPECT_TRUE(menuOpened);
     EXPECT_FALSE(tray.IconAdded());
     EXPECT_TRUE(forms::testing::shownNotifyIcons().empty());
