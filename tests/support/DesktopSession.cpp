@@ -147,16 +147,39 @@ void xdotoolLater(const QStringList& args, int delayMs)
     QProcess::startDetached(QStringLiteral("xdotool"), all);
 }
 
+namespace {
+
+// Runs xdotool while the program goes on handling its events, as it does while a person holds a
+// button down: a press reaches the program before the release follows it (a menu opened by the
+// press, for one, is on screen when the release comes). A modal loop that an event starts runs
+// inside this call and ends before it returns.
+void xdotoolWhileRunning(const QStringList& args)
+{
+    QProcess p;
+    p.start(QStringLiteral("xdotool"), args);
+    QDeadlineTimer deadline(10000);
+    while (!p.waitForFinished(10) && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
+} // namespace
+
 void click(QPoint at, int button, int repeat)
 {
-    xdotool({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y())});
-    xdotool({QStringLiteral("click"), QStringLiteral("--repeat"), QString::number(repeat), QStringLiteral("--delay"),
-             QStringLiteral("80"), QString::number(button)});
+    QStringList args{QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y())};
+    const QString b = QString::number(button);
+    for (int i = 0; i < repeat; ++i) {
+        if (i > 0)
+            args << QStringLiteral("sleep") << QStringLiteral("0.08");
+        args << QStringLiteral("mousedown") << b << QStringLiteral("sleep") << QStringLiteral("0.05")
+             << QStringLiteral("mouseup") << b;
+    }
+    xdotoolWhileRunning(args);
 }
 
 void key(const QString& keys)
 {
-    xdotool({QStringLiteral("key"), keys});
+    xdotoolWhileRunning({QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("50"), keys});
 }
 
 } // namespace desktop

@@ -23,7 +23,8 @@ QString xdotool(const QStringList& args);
 // Starts xdotool and returns at once: for actions that a modal loop of the program must receive.
 void xdotoolLater(const QStringList& args, int delayMs = 0);
 
-// Mouse and keyboard as the user works them, at global screen pixels.
+// Mouse and keyboard as the user works them, at global screen pixels: the program handles its
+// events while the buttons go down and up, and a modal loop they open runs inside the call.
 void click(QPoint at, int button = 1, int repeat = 1);
 void key(const QString& keys);
 

@@ -18,6 +18,9 @@
 #include <QWidget>
 #include <QWindow>
 
+#include <functional>
+#include <memory>
+
 using namespace previewtest;
 using namespace PreviewGlobals;
 
@@ -29,6 +32,25 @@ bool waitUntil(const std::function<bool()>& done, int ms = 10000)
     while (!done() && !deadline.hasExpired())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     return done();
+}
+
+// Polls until `find` gives a widget that is shown on the display, then calls `act` with it; `act`
+// gives the milliseconds after which it is called again while the widget stays (0: once only).
+void whenOnScreen(QTimer& timer, std::function<QWidget*()> find, std::function<int(QWidget*)> act)
+{
+    auto next = std::make_shared<QDeadlineTimer>(0);
+    QObject::connect(&timer, &QTimer::timeout, [&timer, find, act, next] {
+        QWidget* widget = find();
+        if (!widget || !widget->isVisible() || !widget->windowHandle() || !widget->windowHandle()->isExposed() ||
+            !next->hasExpired())
+            return;
+        const int again = act(widget);
+        if (again <= 0)
+            timer.stop();
+        else
+            *next = QDeadlineTimer(again);
+    });
+    timer.start(100);
 }
 
 class DesktopPreview : public PreviewWindowTest {
@@ -109,27 +131,22 @@ TEST_F(DesktopPreview, TheTrayIconRestoresAndItsMenuExits)
         menuOpened = true;
         // The menu holds Restore, About and Exit: Exit is clicked once the menu is on screen. A click
         // that reaches the display before the menu has taken the pointer is lost, so it is repeated.
-        QDeadlineTimer nextClick(0);
-        QObject::connect(&chooser, &QTimer::timeout, [&chooser, nextClick]() mutable {
-            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-            if (!menu || !menu->isVisible() || !menu->windowHandle() || !menu->windowHandle()->isExposed()) {
-                return;
-            }
-            if (!nextClick.hasExpired())
-                return;
-            for (QAction* action : menu->actions()) {
-                if (action->text().remove(QLatin1Char('&')) == QLatin1String("Exit")) {
-                    const QPoint at = menu->mapToGlobal(menu->actionGeometry(action).center());
-                    desktop::xdotoolLater({QStringLiteral("mousemove"), QString::number(at.x()),
-                                           QString::number(at.y()), QStringLiteral("click"), QStringLiteral("1")},
-                                          200);
-                    nextClick = QDeadlineTimer(2000);
-                    return;
+        whenOnScreen(
+            chooser, [] { return QApplication::activePopupWidget(); },
+            [](QWidget* popup) {
+                auto* menu = qobject_cast<QMenu*>(popup);
+                for (QAction* action : menu ? menu->actions() : QList<QAction*>()) {
+                    if (action->text().remove(QLatin1Char('&')) == QLatin1String("Exit")) {
+                        const QPoint at = menu->mapToGlobal(menu->actionGeometry(action).center());
+                        desktop::xdotoolLater({QStringLiteral("mousemove"), QString::number(at.x()),
+                                               QString::number(at.y()), QStringLiteral("click"),
+                                               QStringLiteral("1")},
+                                              200);
+                        return 2000;
+                    }
                 }
-            }
-            chooser.stop();  // no Exit in the menu: the wait below fails
-        });
-        chooser.start(100);
+                return 0;  // no Exit in the menu: the wait below fails
+            });
     });
     // A right-click that the tray has not passed on yet is given again.
     for (int attempt = 0; attempt < 3 && !menuOpened && w.isLoaded(); ++attempt) {
@@ -165,11 +182,21 @@ TEST_F(DesktopPreview, TheWindowWorksWithTheMouseAndTheKeyboard)
     forms::Panel& page = w.StatusBar.Panels()(Variant(QStringLiteral("Page")));
     QWidget* status = forms::internal::widget(w.StatusBar);
     const QRect pageRect = w.StatusBar.panelRects()[size_t(page.Index() - 1)];
-    forms::testing::onNextModal([] {
-        desktop::xdotoolLater({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("100"),
-                               QStringLiteral("2")},
-                              400);
-        desktop::xdotoolLater({QStringLiteral("key"), QStringLiteral("Return")}, 1200);
+    QTimer typist;
+    forms::testing::onNextModal([&] {
+        // The page number is typed once the dialog has the keyboard.
+        whenOnScreen(
+            typist,
+            [] {
+                QWidget* dialog = forms::internal::window(frmGotoPage::instance());
+                return dialog && dialog->isActiveWindow() ? dialog : nullptr;
+            },
+            [](QWidget*) {
+                desktop::xdotoolLater({QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("100"),
+                                       QStringLiteral("2"), QStringLiteral("Return")},
+                                      300);
+                return 0;
+            });
     });
     desktop::click(centreOf(status, pageRect), 1, 2);
     ASSERT_TRUE(waitUntil([&] { return w.nCurrentPage == 1 && !frmGotoPage::instance().isLoaded(); }, 15000));
