@@ -157,8 +157,10 @@ void xdotoolWhileRunning(const QStringList& args)
 {
     QProcess p;
     p.start(QStringLiteral("xdotool"), args);
+    // The process may end inside a modal loop run from here; waiting on a process that has ended
+    // gives false, so its state is what is asked.
     QDeadlineTimer deadline(10000);
-    while (!p.waitForFinished(10) && !deadline.hasExpired())
+    while (p.state() != QProcess::NotRunning && !p.waitForFinished(10) && !deadline.hasExpired())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
 }
 
