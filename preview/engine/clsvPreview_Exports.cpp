@@ -271,42 +271,60 @@ void saveAnsiFile(const QString& name, Fill fill, Args... args)
 // A key of 10 digits, as every key the recording commands and the loaders make, is held as one
 // number, the key's value times 2^29 plus the position: two such keys are texts of 20 digits, which
 // compare as texts exactly as those numbers compare. Any other key is held as its text and compared
-// as text. (A list of 2^29 records or more holds every key as text.)
+// as text. (A list of 2^29 records or more holds every key as text.) The sort moves only these
+// numbers, 8 bytes a record; the records themselves are found by position once it is done.
 class SortList {
 public:
-    struct Entry {
-        // The key as a number; with kText set, the index of the key's text instead.
-        uint64_t number;
-        const clsPreviewLine* line;
-    };
+    // The key as a number; with kText set, the index of the key's text instead.
+    using Entry = uint64_t;
 
-    explicit SortList(size_t n) : m_entries(s_keptEntries.take()) { m_entries.reserve(n); }
-    ~SortList() { s_keptEntries.giveBack(std::move(m_entries)); }
+    explicit SortList(size_t n) : m_entries(s_keptEntries.take()), m_lines(s_keptInput.take())
+    {
+        m_entries.reserve(n);
+        m_lines.reserve(n);
+    }
+    ~SortList()
+    {
+        s_keptEntries.giveBack(std::move(m_entries));
+        s_keptInput.giveBack(std::move(m_lines));
+    }
     SortList(const SortList&) = delete;
     SortList& operator=(const SortList&) = delete;
+
     void add(const clsPreviewLine& line)
     {
-        const auto position = uint64_t(m_entries.size() + 1);
+        m_lines.push_back(&line);
+        const auto position = uint64_t(m_lines.size());
+        uint64_t number = 0;
+        bool digits = position < kPositions;
         QString own;
         QStringView key = line.sKey;
-        if (key.isEmpty()) {
-            own = PreviewSortKey(line.nPage, line.nCurrentY);
-            key = own;
-        }
-        uint64_t number = 0;
-        bool digits = key.size() == 10 && position < kPositions;
-        for (qsizetype k = 0; digits && k < key.size(); ++k) {
-            const char16_t c = key[k].unicode();
-            digits = c >= u'0' && c <= u'9';
-            number = number * 10 + (c - u'0');
+        if (key.isEmpty() && line.nPage >= 0 && line.nCurrentY >= 0) {
+            // The key PreviewSortKey gives, as its number: the page's last 4 digits, the height's last 6.
+            number = uint64_t(line.nPage % 10000) * 1000000 + uint64_t(line.nCurrentY % 1000000);
+        } else {
+            if (key.isEmpty()) {
+                own = PreviewSortKey(line.nPage, line.nCurrentY);
+                key = own;
+            }
+            digits = digits && key.size() == 10;
+            for (qsizetype k = 0; digits && k < key.size(); ++k) {
+                const char16_t c = key[k].unicode();
+                digits = c >= u'0' && c <= u'9';
+                number = number * 10 + (c - u'0');
+            }
         }
         if (digits) {
             number = number * kPositions + position;
         } else {
+            if (key.isEmpty()) {
+                own = PreviewSortKey(line.nPage, line.nCurrentY);
+                key = own;
+            }
             number = kText | m_texts.size();
-            m_texts.push_back(key.toString() + digitsOf(position));
+            m_texts.push_back(TextKey{key.toString() + digitsOf(position), uint32_t(position)});
         }
-        m_entries.push_back(Entry{number, &line});
+        m_entries.push_back(number);
     }
     int32_t count() const { return int32_t(m_entries.size()); }
     // The records in the list's order, in the room that keepRecordList gave back.
@@ -314,25 +332,24 @@ public:
     {
         std::vector<const clsPreviewLine*> out = s_keptLines.take();
         out.reserve(m_entries.size());
-        for (const Entry& e : m_entries)
-            out.push_back(e.line);
+        for (const Entry e : m_entries)
+            out.push_back(m_lines[size_t((e & kText) ? m_texts[size_t(e & ~kText)].position : e & (kPositions - 1)) - 1]);
         return out;
     }
 
     // The sort's view of the list.
     // A position outside the list is error 9, as the collection answers it: the sort's step over an
     // empty range ends there, before it seeds the generator.
-    const Entry& key(int32_t position) const
+    Entry key(int32_t position) const
     {
         if (position < 1 || size_t(position) > m_entries.size())
             raiseError(errSubscript);
         return m_entries[size_t(position) - 1];
     }
-    bool isEmpty(const Entry&) const { return false; }  // every key ends in its position's digits
-    int16_t compare(const Entry& a, const Entry& b, bool bAscending) const
+    bool isEmpty(Entry) const { return false; }  // every key ends in its position's digits
+    int16_t compare(Entry a, Entry b, bool bAscending) const
     {
-        const int order = ((a.number | b.number) & kText) == 0 ? (a.number > b.number) - (a.number < b.number)
-                                                               : textOf(a).compare(textOf(b), Qt::CaseSensitive);
+        const int order = ((a | b) & kText) == 0 ? (a > b) - (a < b) : textOf(a).compare(textOf(b), Qt::CaseSensitive);
         return CollectionSortRoutines_Module::InDirection(order, bAscending);
     }
     void swap(int32_t a, int32_t b) { std::swap(m_entries[size_t(a) - 1], m_entries[size_t(b) - 1]); }
@@ -340,6 +357,11 @@ public:
 private:
     static constexpr uint64_t kPositions = uint64_t(1) << 29;
     static constexpr uint64_t kText = uint64_t(1) << 63;
+
+    struct TextKey {
+        QString text;  // the key and the position's 10 digits
+        uint32_t position;
+    };
 
     static QString digitsOf(uint64_t value)
     {
@@ -350,19 +372,21 @@ private:
         }
         return out;
     }
-    QString textOf(const Entry& e) const
+    QString textOf(Entry e) const
     {
-        if (e.number & kText)
-            return m_texts[size_t(e.number & ~kText)];
-        return digitsOf(e.number / kPositions) + digitsOf(e.number % kPositions);
+        if (e & kText)
+            return m_texts[size_t(e & ~kText)].text;
+        return digitsOf(e / kPositions) + digitsOf(e % kPositions);
     }
 
     static inline KeptVector<Entry> s_keptEntries;
+    static inline KeptVector<const clsPreviewLine*> s_keptInput;
     static inline KeptVector<const clsPreviewLine*> s_keptLines;
     friend void keepRecordList(std::vector<const clsPreviewLine*>&& lines);
 
     std::vector<Entry> m_entries;
-    std::vector<QString> m_texts;
+    std::vector<const clsPreviewLine*> m_lines;  // in document order: position - 1
+    std::vector<TextKey> m_texts;
 };
 
 // The room of a sorted record list that an export is done with, for the next one.
