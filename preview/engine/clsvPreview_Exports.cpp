@@ -349,8 +349,9 @@ public:
     bool isEmpty(Entry) const { return false; }  // every key ends in its position's digits
     int16_t compare(Entry a, Entry b, bool bAscending) const
     {
-        const int order = ((a | b) & kText) == 0 ? (a > b) - (a < b) : textOf(a).compare(textOf(b), Qt::CaseSensitive);
-        return CollectionSortRoutines_Module::InDirection(order, bAscending);
+        if (((a | b) & kText) != 0) [[unlikely]]
+            return compareTexts(a, b, bAscending);
+        return CollectionSortRoutines_Module::InDirection(a == b ? 0 : a < b ? -1 : 1, bAscending);
     }
     void swap(int32_t a, int32_t b) { std::swap(m_entries[size_t(a) - 1], m_entries[size_t(b) - 1]); }
 
@@ -371,6 +372,11 @@ private:
             value /= 10;
         }
         return out;
+    }
+    // Out of the sort's loop, which mostly compares numbers.
+    [[gnu::noinline]] int16_t compareTexts(Entry a, Entry b, bool bAscending) const
+    {
+        return CollectionSortRoutines_Module::InDirection(textOf(a).compare(textOf(b), Qt::CaseSensitive), bAscending);
     }
     QString textOf(Entry e) const
     {
