@@ -299,7 +299,7 @@ public:
         bool digits = position < kPositions;
         QString own;
         QStringView key = line.sKey;
-        if (key.isEmpty() && line.nPage >= 0 && line.nCurrentY >= 0) {
+        if (digits && key.isEmpty() && line.nPage >= 0 && line.nCurrentY >= 0) {
             // The key PreviewSortKey gives, as its number: the page's last 4 digits, the height's last 6.
             number = uint64_t(line.nPage % 10000) * 1000000 + uint64_t(line.nCurrentY % 1000000);
         } else {
@@ -317,10 +317,6 @@ public:
         if (digits) {
             number = number * kPositions + position;
         } else {
-            if (key.isEmpty()) {
-                own = PreviewSortKey(line.nPage, line.nCurrentY);
-                key = own;
-            }
             number = kText | m_texts.size();
             m_texts.push_back(TextKey{key.toString() + digitsOf(position), uint32_t(position)});
         }
