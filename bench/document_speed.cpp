@@ -12,7 +12,8 @@
 //                                                                          fwrite + fsync of the file
 // and the growth of recording, save, load, sort and rendering from 1,000 to 1,000,000 records.
 // Run: bench_document_speed [rounds [rows]]: 11 rounds by default; rows is a comma-separated choice of
-// load, save, record, render, export and growth (all by default).
+// load, save, record, render, export and growth (all by default), or export1m: only the text and HTML
+// exports of a 1,000,000-record document, timed round by round (for profiling the large export).
 #include "bench/BenchDocuments.h"
 #include "bench/BenchRatio.h"
 #include "platform/forms/PictureBox.h"
@@ -34,6 +35,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <tuple>
 #include <vector>
 #include <unistd.h>
 
@@ -311,6 +313,23 @@ void growth()
     }
 }
 
+// The text and HTML exports of one 1,000,000-record document, each call timed: what the growth's last
+// row measures, without the rest of the table.
+void largeExports()
+{
+    recordMixed(1000000);
+    for (const auto& [name, mode, path] :
+         {std::tuple{"text", PREVIEW_TEXTFILE_KEEP, "large.txt"}, std::tuple{"HTML", PREVIEW_HTMLFILE_KEEP, "large.htm"}}) {
+        vPreview().setOutputFile(file(path));
+        std::vector<double> t;
+        for (int i = 0; i < gRounds; ++i)
+            t.push_back(timeOf(1, [&] { vPreview().EndDocument(Variant(int16_t(mode))); }));
+        std::printf("%s export of 1,000,000 records: median %.2f ms, fastest %.2f ms\n", name, benchratio::median(t),
+                    *std::min_element(t.begin(), t.end()));
+        std::fflush(stdout);
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -339,6 +358,8 @@ int main(int argc, char** argv)
         exportRows();
     if (wanted("growth"))
         growth();
+    if (wanted("export1m"))
+        largeExports();
     vPreview().KillDoc();
     return 0;
 }

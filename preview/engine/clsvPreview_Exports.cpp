@@ -58,6 +58,43 @@ void skipRecordOnError(Step step)
     }
 }
 
+// The working memory of the exports (the sorted list, the text grid) kept from one export for the
+// next, as the record blocks of a killed document are kept for the next document: a large document
+// exported again, or in the other format, then does not wait for the system to hand it new pages. At
+// most kKeptBytes are kept in all; a larger piece goes back to the heap.
+constexpr size_t kKeptBytes = size_t(64) << 20;
+size_t gKeptBytes = 0;
+
+// A vector of the kept room: taken empty with the capacity it had, given back emptied.
+template <class T>
+class KeptVector {
+public:
+    std::vector<T> take()
+    {
+        gKeptBytes -= m_bytes;
+        m_bytes = 0;
+        return std::move(m_kept);
+    }
+    // `v` emptied, or its items reset, by the caller; `bytes` the memory it holds.
+    void giveBack(std::vector<T>&& v, size_t bytes)
+    {
+        if (gKeptBytes + bytes > kKeptBytes)
+            return;
+        gKeptBytes += bytes;
+        m_bytes = bytes;
+        m_kept = std::move(v);
+    }
+    void giveBack(std::vector<T>&& v)
+    {
+        v.clear();
+        giveBack(std::move(v), v.capacity() * sizeof(T));
+    }
+
+private:
+    std::vector<T> m_kept;
+    size_t m_bytes = 0;
+};
+
 // A kind of blanks only, or none, is a text record.
 bool isTextRecord(const clsPreviewLine& line)
 {
@@ -234,72 +271,94 @@ void saveAnsiFile(const QString& name, Fill fill, Args... args)
 // A key of 10 digits, as every key the recording commands and the loaders make, is held as one
 // number, the key's value times 2^29 plus the position: two such keys are texts of 20 digits, which
 // compare as texts exactly as those numbers compare. Any other key is held as its text and compared
-// as text. (A list of 2^29 records or more holds every key as text.)
+// as text. (A list of 2^29 records or more holds every key as text.) The sort moves only these
+// numbers, 8 bytes a record; the records themselves are found by position once it is done.
 class SortList {
 public:
-    struct Entry {
-        // The key as a number; with kText set, the index of the key's text instead.
-        uint64_t number;
-        const clsPreviewLine* line;
-    };
+    // The key as a number; with kText set, the index of the key's text instead.
+    using Entry = uint64_t;
 
-    explicit SortList(size_t n) { m_entries.reserve(n); }
+    explicit SortList(size_t n) : m_entries(s_keptEntries.take()), m_lines(s_keptInput.take())
+    {
+        m_entries.reserve(n);
+        m_lines.reserve(n);
+    }
+    ~SortList()
+    {
+        s_keptEntries.giveBack(std::move(m_entries));
+        s_keptInput.giveBack(std::move(m_lines));
+    }
+    SortList(const SortList&) = delete;
+    SortList& operator=(const SortList&) = delete;
+
     void add(const clsPreviewLine& line)
     {
-        const auto position = uint64_t(m_entries.size() + 1);
+        m_lines.push_back(&line);
+        const auto position = uint64_t(m_lines.size());
+        uint64_t number = 0;
+        bool digits = position < kPositions;
         QString own;
         QStringView key = line.sKey;
-        if (key.isEmpty()) {
-            own = PreviewSortKey(line.nPage, line.nCurrentY);
-            key = own;
-        }
-        uint64_t number = 0;
-        bool digits = key.size() == 10 && position < kPositions;
-        for (qsizetype k = 0; digits && k < key.size(); ++k) {
-            const char16_t c = key[k].unicode();
-            digits = c >= u'0' && c <= u'9';
-            number = number * 10 + (c - u'0');
+        if (digits && key.isEmpty() && line.nPage >= 0 && line.nCurrentY >= 0) {
+            // The key PreviewSortKey gives, as its number: the page's last 4 digits, the height's last 6.
+            number = uint64_t(line.nPage % 10000) * 1000000 + uint64_t(line.nCurrentY % 1000000);
+        } else {
+            if (key.isEmpty()) {
+                own = PreviewSortKey(line.nPage, line.nCurrentY);
+                key = own;
+            }
+            digits = digits && key.size() == 10;
+            for (qsizetype k = 0; digits && k < key.size(); ++k) {
+                const char16_t c = key[k].unicode();
+                digits = c >= u'0' && c <= u'9';
+                number = number * 10 + (c - u'0');
+            }
         }
         if (digits) {
             number = number * kPositions + position;
         } else {
             number = kText | m_texts.size();
-            m_texts.push_back(key.toString() + digitsOf(position));
+            m_texts.push_back(TextKey{key.toString() + digitsOf(position), uint32_t(position)});
         }
-        m_entries.push_back(Entry{number, &line});
+        m_entries.push_back(number);
     }
     int32_t count() const { return int32_t(m_entries.size()); }
-    // The records in the list's order.
+    // The records in the list's order, in the room that keepRecordList gave back.
     std::vector<const clsPreviewLine*> lines() const
     {
-        std::vector<const clsPreviewLine*> out;
+        std::vector<const clsPreviewLine*> out = s_keptLines.take();
         out.reserve(m_entries.size());
-        for (const Entry& e : m_entries)
-            out.push_back(e.line);
+        for (const Entry e : m_entries)
+            out.push_back(m_lines[size_t((e & kText) ? m_texts[size_t(e & ~kText)].position : e & (kPositions - 1)) - 1]);
         return out;
     }
 
     // The sort's view of the list.
     // A position outside the list is error 9, as the collection answers it: the sort's step over an
     // empty range ends there, before it seeds the generator.
-    const Entry& key(int32_t position) const
+    Entry key(int32_t position) const
     {
         if (position < 1 || size_t(position) > m_entries.size())
             raiseError(errSubscript);
         return m_entries[size_t(position) - 1];
     }
-    bool isEmpty(const Entry&) const { return false; }  // every key ends in its position's digits
-    int16_t compare(const Entry& a, const Entry& b, bool bAscending) const
+    bool isEmpty(Entry) const { return false; }  // every key ends in its position's digits
+    int16_t compare(Entry a, Entry b, bool bAscending) const
     {
-        const int order = ((a.number | b.number) & kText) == 0 ? (a.number > b.number) - (a.number < b.number)
-                                                               : textOf(a).compare(textOf(b), Qt::CaseSensitive);
-        return CollectionSortRoutines_Module::InDirection(order, bAscending);
+        if (((a | b) & kText) != 0) [[unlikely]]
+            return compareTexts(a, b, bAscending);
+        return CollectionSortRoutines_Module::InDirection(a == b ? 0 : a < b ? -1 : 1, bAscending);
     }
     void swap(int32_t a, int32_t b) { std::swap(m_entries[size_t(a) - 1], m_entries[size_t(b) - 1]); }
 
 private:
     static constexpr uint64_t kPositions = uint64_t(1) << 29;
     static constexpr uint64_t kText = uint64_t(1) << 63;
+
+    struct TextKey {
+        QString text;  // the key and the position's 10 digits
+        uint32_t position;
+    };
 
     static QString digitsOf(uint64_t value)
     {
@@ -310,15 +369,38 @@ private:
         }
         return out;
     }
-    QString textOf(const Entry& e) const
+    // Out of the sort's loop, which mostly compares numbers.
+    [[gnu::noinline]] int16_t compareTexts(Entry a, Entry b, bool bAscending) const
     {
-        if (e.number & kText)
-            return m_texts[size_t(e.number & ~kText)];
-        return digitsOf(e.number / kPositions) + digitsOf(e.number % kPositions);
+        return CollectionSortRoutines_Module::InDirection(textOf(a).compare(textOf(b), Qt::CaseSensitive), bAscending);
+    }
+    QString textOf(Entry e) const
+    {
+        if (e & kText)
+            return m_texts[size_t(e & ~kText)].text;
+        return digitsOf(e / kPositions) + digitsOf(e % kPositions);
     }
 
+    static inline KeptVector<Entry> s_keptEntries;
+    static inline KeptVector<const clsPreviewLine*> s_keptInput;
+    static inline KeptVector<const clsPreviewLine*> s_keptLines;
+    friend void keepRecordList(std::vector<const clsPreviewLine*>&& lines);
+
     std::vector<Entry> m_entries;
-    std::vector<QString> m_texts;
+    std::vector<const clsPreviewLine*> m_lines;  // in document order: position - 1
+    std::vector<TextKey> m_texts;
+};
+
+// The room of a sorted record list that an export is done with, for the next one.
+void keepRecordList(std::vector<const clsPreviewLine*>&& lines)
+{
+    SortList::s_keptLines.giveBack(std::move(lines));
+}
+
+// The sorted records an export walks; their room is kept for the next export.
+struct SortedRecords {
+    std::vector<const clsPreviewLine*> lines;
+    ~SortedRecords() { keepRecordList(std::move(lines)); }
 };
 
 } // namespace
@@ -353,19 +435,69 @@ std::vector<const clsPreviewLine*> clsvPreview::SortCollection()
 
 // ---- the text file ---------------------------------------------------------------------------------
 
+namespace {
+
+// A row of the text grid (see TextFileGrid).
+struct GridRow {
+    // A row that one text alone has written holds that text where it is, in its record (the records
+    // stay as they are while the file is made): most rows only ever get one text. A second text
+    // gives the row bytes of its own.
+    const char16_t* source;
+    uint32_t text;   // with own: where its bytes are (see TextFileGrid::bytes)
+    int32_t prev;
+    int32_t next;
+    uint8_t width;   // characters held; the rest of the row is blank
+    uint8_t column;  // without own: where the one text starts, blanks before it
+    bool own;
+};
+static_assert(kGridWidth <= 255);
+
+// A page's rows: each row number's row + 1, or 0 while it does not exist.
+struct GridPage {
+    std::vector<int32_t> rows;
+    int32_t complete = 0;
+};
+
+constexpr uint32_t kGridBlockBits = 16;
+constexpr uint32_t kGridBlockBytes = uint32_t(1) << kGridBlockBits;
+
+// The grid's room kept between exports.
+KeptVector<GridRow> gGridRows;
+KeptVector<GridPage> gGridPages;
+KeptVector<std::unique_ptr<char[]>> gGridBlocks;
+
+} // namespace
+
 // The text grid: rows of exactly 132 characters, one per page and row number, in the order they were
-// created, except that a row that receives text moves behind all others. A row holds the ANSI bytes
-// the file gets, and only as far as its last text reaches (the rest of its 132 characters are
-// blanks, which the file leaves out anyway), in blocks that never move; a row's place in the order is
-// a link between rows; a row is found by its page and row number in a table per page (rows and pages
-// below 0 or far down through one shared table): a record costs no allocation of its own.
+// created, except that a row that receives text moves behind all others. A row holds the text the
+// file gets, and only as far as its last text reaches (the rest of its 132 characters are blanks,
+// which the file leaves out anyway): the one text that wrote it, or ANSI bytes of its own in blocks
+// that never move; a row's place in the order is a link between rows; a row is found by its page and
+// row number in a table per page (rows and pages below 0 or far down through one shared table): a
+// record costs no allocation of its own.
 class clsvPreview::TextFileGrid {
 public:
     // `records`: how many records will be placed, as a guess of the number of rows.
-    TextFileGrid(int32_t cellWidth, int32_t cellHeight, size_t records) : nCellWidth(cellWidth), nCellHeight(cellHeight)
+    TextFileGrid(int32_t cellWidth, int32_t cellHeight, size_t records)
+        : nCellWidth(cellWidth), nCellHeight(cellHeight), m_blocks(gGridBlocks.take()), m_rows(gGridRows.take()),
+          m_pages(gGridPages.take())
     {
         m_rows.reserve(records);
     }
+    ~TextFileGrid()
+    {
+        gGridBlocks.giveBack(std::move(m_blocks), m_blocks.size() * kGridBlockBytes);
+        gGridRows.giveBack(std::move(m_rows));
+        size_t pageBytes = m_pages.capacity() * sizeof(GridPage);
+        for (GridPage& page : m_pages) {
+            page.rows.clear();
+            page.complete = 0;
+            pageBytes += page.rows.capacity() * sizeof(int32_t);
+        }
+        gGridPages.giveBack(std::move(m_pages), pageBytes);
+    }
+    TextFileGrid(const TextFileGrid&) = delete;
+    TextFileGrid& operator=(const TextFileGrid&) = delete;
 
     const int32_t nCellWidth;
     const int32_t nCellHeight;
@@ -392,20 +524,27 @@ public:
         return slot - 1;
     }
 
-    // Overwrites the row's characters from `column` on with `text`, which ends within the row.
+    // Overwrites the row's characters from `column` on with `text`, which ends within the row and
+    // stays where it is until the file is written.
     void put(int32_t row, int32_t column, QStringView text)
     {
-        Row& r = m_rows[size_t(row)];
+        GridRow& r = m_rows[size_t(row)];
         const auto end = uint8_t(column + text.size());
         if (end == 0)
-            return; // nothing at column 0: the row is unchanged, and may have no room to look at
-        if (end > r.room) {
-            // A row that grows a second time takes the whole width, so it moves at most twice.
-            const uint8_t room = r.width == 0 ? end : uint8_t(kGridWidth);
-            const uint32_t moved = take(room);
-            std::memcpy(bytes(moved), bytes(r.text), r.width);
-            r.text = moved;
-            r.room = room;
+            return; // nothing at column 0: the row is unchanged
+        if (r.width == 0) {
+            r.source = text.utf16();
+            r.column = uint8_t(column);
+            r.width = end;
+            return;
+        }
+        if (!r.own) {
+            const uint32_t at = take(kGridWidth);
+            char* b = bytes(at);
+            std::memset(b, ' ', r.column);
+            toAnsi(b + r.column, sourceOf(r));
+            r.text = at;
+            r.own = true;
         }
         overwrite(bytes(r.text), r.width, column, text);
     }
@@ -422,32 +561,26 @@ public:
     template <class F>
     void forEachRow(F f) const
     {
-        // A row that never held a character has no room in any block (there may be no block at all).
+        char line[kGridWidth];
         for (int32_t r = m_first; r >= 0; r = m_rows[size_t(r)].next) {
-            const Row& row = m_rows[size_t(r)];
-            f(row.width > 0 ? bytes(row.text) : "", qsizetype(row.width));
+            const GridRow& row = m_rows[size_t(r)];
+            if (row.own) {
+                f(static_cast<const char*>(bytes(row.text)), qsizetype(row.width));
+            } else {
+                std::memset(line, ' ', row.column);
+                toAnsi(line + row.column, sourceOf(row));
+                f(static_cast<const char*>(line), qsizetype(row.width));
+            }
         }
     }
 
 private:
-    struct Row {
-        uint32_t text;  // where its characters are (see bytes)
-        int32_t prev;
-        int32_t next;
-        uint8_t width;  // characters held; the rest of the row is blank
-        uint8_t room;   // characters it can hold where it is
-    };
-    static_assert(kGridWidth <= 255);
-    // A page's rows: each row number's row + 1, or 0 while it does not exist.
-    struct PageRows {
-        std::vector<int32_t> rows;
-        int32_t complete = 0;
-    };
     static constexpr int32_t kPagesInTable = 32768;
     static constexpr int32_t kRowsInTable = 65536;
     static quint64 key(int32_t nPage, int32_t nRow) { return (quint64(uint32_t(nPage)) << 32) | uint32_t(nRow); }
+    static QStringView sourceOf(const GridRow& r) { return QStringView(r.source, r.width - r.column); }
 
-    PageRows* tableOf(int32_t nPage)
+    GridPage* tableOf(int32_t nPage)
     {
         if (nPage < 0 || nPage >= kPagesInTable)
             return nullptr;
@@ -457,12 +590,12 @@ private:
     }
     int32_t& completeOf(int32_t nPage)
     {
-        PageRows* page = tableOf(nPage);
+        GridPage* page = tableOf(nPage);
         return page ? page->complete : m_otherComplete[nPage];
     }
     int32_t& slotOf(int32_t nPage, int32_t nRow)
     {
-        PageRows* page = tableOf(nPage);
+        GridPage* page = tableOf(nPage);
         if (!page || nRow < 0 || nRow >= kRowsInTable)
             return m_otherRows[key(nPage, nRow)];
         if (size_t(nRow) >= page->rows.size())
@@ -473,7 +606,7 @@ private:
     int32_t add()
     {
         const auto row = int32_t(m_rows.size());
-        m_rows.push_back(Row{0, -1, -1, 0, 0});
+        m_rows.push_back(GridRow{nullptr, 0, -1, -1, 0, 0, false});
         append(row);
         return row;
     }
@@ -489,7 +622,7 @@ private:
     }
     void unlink(int32_t row)
     {
-        const Row& l = m_rows[size_t(row)];
+        const GridRow& l = m_rows[size_t(row)];
         if (l.prev >= 0)
             m_rows[size_t(l.prev)].next = l.next;
         else
@@ -499,28 +632,29 @@ private:
         else
             m_last = l.prev;
     }
-    // Room for `size` characters in the current block, or in a new one: the block's number and the
-    // place in it, as one number.
+    // Room for `size` characters in the current block, or in the next one (kept from an export
+    // before, or new): the block's number and the place in it, as one number.
     uint32_t take(uint32_t size)
     {
-        if (m_blocks.empty() || m_used + size > kBlockBytes) {
-            m_blocks.emplace_back(new char[kBlockBytes]);
+        if (m_blocksUsed == 0 || m_used + size > kGridBlockBytes) {
+            if (m_blocksUsed == m_blocks.size())
+                m_blocks.emplace_back(new char[kGridBlockBytes]);
+            ++m_blocksUsed;
             m_used = 0;
         }
-        const auto at = uint32_t((m_blocks.size() - 1) << kBlockBits) | m_used;
+        const auto at = uint32_t((m_blocksUsed - 1) << kGridBlockBits) | m_used;
         m_used += size;
         return at;
     }
-    char* bytes(uint32_t at) const { return m_blocks[at >> kBlockBits].get() + (at & (kBlockBytes - 1)); }
+    char* bytes(uint32_t at) const { return m_blocks[at >> kGridBlockBits].get() + (at & (kGridBlockBytes - 1)); }
 
-    static constexpr uint32_t kBlockBits = 16;
-    static constexpr uint32_t kBlockBytes = uint32_t(1) << kBlockBits;
     std::vector<std::unique_ptr<char[]>> m_blocks;
+    size_t m_blocksUsed = 0;
     uint32_t m_used = 0;
-    std::vector<Row> m_rows;
+    std::vector<GridRow> m_rows;
     int32_t m_first = -1;
     int32_t m_last = -1;
-    std::vector<PageRows> m_pages;
+    std::vector<GridPage> m_pages;
     QHash<quint64, int32_t> m_otherRows;
     QHash<int32_t, int32_t> m_otherComplete;
 };
@@ -609,7 +743,8 @@ void clsvPreview::SaveTextFile(bool bKeep)
         int32_t cellHeight = 0;
         skipOnError([&] { cellWidth = TextWidthPreview(QStringLiteral("J")); });
         skipOnError([&] { cellHeight = TextHeightPreview(QStringLiteral("W")); });
-        const std::vector<const clsPreviewLine*> records = SortCollection();
+        const SortedRecords sorted{SortCollection()};
+        const std::vector<const clsPreviewLine*>& records = sorted.lines;
 
         if (sOutputFile.isEmpty())
             return;
@@ -754,7 +889,8 @@ void clsvPreview::SaveHtmlFile(bool bKeep)
     skipOnError([&] {
         int32_t cellWidth = 0;
         skipOnError([&] { cellWidth = TextWidthPreview(QStringLiteral("J")); });
-        const std::vector<const clsPreviewLine*> records = SortCollection();
+        const SortedRecords sorted{SortCollection()};
+        const std::vector<const clsPreviewLine*>& records = sorted.lines;
         const AppObject& app = PreviewLibrary::App();
         const QString generator = QStringLiteral("   <META NAME=\"GENERATOR\" CONTENT=\"Print Preview %1.%2.%3\">")
                                       .arg(app.Major)

@@ -7,7 +7,9 @@
 // Setting OUTPUT_IDENTITY_WRITE=1 writes the expected files instead of comparing with them; do that
 // only for a change that is meant to change the files.
 #include "platform/printing/Printer.h"
+#include "platform/runtime/Random.h"
 #include "platform/runtime/Variant.h"
+#include "preview/engine/CollectionSortRoutines_Module.h"
 #include "preview/engine/PreviewGlobals.h"
 #include "preview/engine/clsvPreview.h"
 #include "tests/support/TestEnvironment.h"
@@ -148,4 +150,39 @@ TEST_F(OutputIdentity, TheLoadedDocumentGivesTheSameFiles)
     check(PREVIEW_STRUCTURED_KEEP, QStringLiteral("identity-loaded.str"));
     check(PREVIEW_TEXTFILE_KEEP, QStringLiteral("identity-loaded.txt"));
     check(PREVIEW_HTMLFILE_KEEP, QStringLiteral("identity-loaded.htm"));
+}
+
+// The exports draw their pivots from the runtime's generator, whose sequence a program sees after
+// them. From a fixed seed, the fixed document and a large one (ranges beyond 16-bit positions draw in
+// double precision; keys of other forms sort as texts) leave the generator where they always have.
+TEST_F(OutputIdentity, TheExportsLeaveTheGeneratorWhereTheyAlwaysHave)
+{
+    CollectionSortRoutines_Module::bRandomized = true;
+    const auto seedAfter = [&](int16_t mode, const char* name) {
+        platform::runtime::setRndSeed(4711);
+        doc.setOutputFile(dir + QLatin1Char('/') + QLatin1String(name));
+        doc.EndDocument(Variant(mode));
+        return platform::runtime::rndSeed();
+    };
+    recordDocument();
+    EXPECT_EQ(seedAfter(PREVIEW_TEXTFILE_KEEP, "small.txt"), 15465482u);
+    EXPECT_EQ(seedAfter(PREVIEW_HTMLFILE_KEEP, "small.htm"), 15465482u);
+
+    doc.KillDoc();
+    doc.setFontName(QStringLiteral("Arial"));
+    doc.setFontSize(10);
+    for (int i = 0; i < 50000; ++i) {
+        if (i % 70 == 69)
+            doc.NewPages();
+        if (i % 10 == 3)
+            doc.TraceLine(0, int16_t(i % 70 * 150), 9000, int16_t(i % 70 * 150), Variant(int32_t(0xFF)));
+        else
+            doc.Preview(Variant(QStringLiteral("line %1").arg(i)));
+    }
+    for (int i = 1; i <= colPreviewLines().Count(); i += 97)
+        colPreviewLines().Item(i)->sKey = QStringLiteral("k%1").arg(i % 13);
+    ASSERT_EQ(colPreviewLines().Count(), 50000);
+    EXPECT_EQ(seedAfter(PREVIEW_TEXTFILE_KEEP, "large.txt"), 7829290u);
+    EXPECT_EQ(seedAfter(PREVIEW_HTMLFILE_KEEP, "large.htm"), 7829290u);
+    CollectionSortRoutines_Module::bRandomized = false;
 }
