@@ -5,7 +5,6 @@
 #include "platform/runtime/Errors.h"
 
 #include <cmath>
-#include <optional>
 #include <utility>
 
 using namespace platform::runtime;
@@ -48,14 +47,16 @@ bool SnapshotKeepsTexts(const clsPreviewLine& record)
 }
 
 // The fresh pen restored from a text record whose texts the snapshot keeps: the record as it is, less
-// its text, paper bin and sort key, copied straight into the fresh pen's room.
+// its text, paper bin and sort key, copied straight into the fresh pen's room. The text and the key
+// are left out of the copy rather than copied and dropped again.
 void RestoreTextPen(clsPreviewLine& record, clsPreviewLine& fresh) noexcept
 {
     QString text = std::move(record.sText);
+    QString key = std::move(record.sKey);
     fresh = record;
     record.sText = std::move(text);
+    record.sKey = std::move(key);
     fresh.nPaperBin = 0;
-    fresh.sKey = QString();
 }
 
 } // namespace
@@ -145,15 +146,9 @@ void clsvPreview::Preview(const Variant& vNewValue)
     // One record: the pen becomes the record, and a fresh pen restored from its snapshot (without the
     // text) goes on one line lower. A refused key leaves the pen holding the text; a line advance
     // beyond 16 bits leaves the record stored and the pen's y and count as they were.
-    const auto store = [this](const QString& piece) {
-        clsPreviewLine& record = pen();
-        record.sText = piece;
-        record.sSystem.clear();
-        // The snapshot comes before the record is stored; mostly it is the record itself, less what
-        // the fresh pen drops, and is then copied once the record is stored.
-        std::optional<clsPreviewLine> cut;
-        if (!SnapshotKeepsTexts(record))
-            cut = SnapshotWithoutText(record);
+    // The pen stored as the record; the fresh pen that replaces it is returned.
+    const auto storePen = [this]() -> clsPreviewLine& {
+        clsPreviewLine& record = *vCurrentLine;
         record.setSortKey(record.nPage, record.nCurrentY);
         const clsPreviewLinePtr& stored =
             colPreviewLines().AddRecord(std::move(vCurrentLine), record.nPage, record.nCount);
@@ -163,13 +158,24 @@ void clsvPreview::Preview(const Variant& vNewValue)
             vCurrentLine = stored;
             throw;
         }
-        clsPreviewLine& p = *vCurrentLine;
-        if (cut)
-            p = std::move(*cut);
-        else
-            RestoreTextPen(record, p);
-        p.nCurrentY = toInteger(int32_t(p.nCurrentY) + TextHeightPreview(QStringLiteral("A")));
-        p.nCount = toInteger(int32_t(p.nCount) + 1);
+        return *vCurrentLine;
+    };
+    const auto store = [&](const QString& piece) {
+        clsPreviewLine& record = pen();
+        record.sText = piece;
+        record.sSystem.clear();
+        clsPreviewLine* fresh;
+        if (SnapshotKeepsTexts(record)) {
+            // Mostly the snapshot is the record itself, less what the fresh pen drops.
+            fresh = &storePen();
+            RestoreTextPen(record, *fresh);
+        } else {
+            clsPreviewLine snapshot = SnapshotWithoutText(record);
+            fresh = &storePen();
+            *fresh = std::move(snapshot);
+        }
+        fresh->nCurrentY = toInteger(int32_t(fresh->nCurrentY) + TextHeightPreview(QStringLiteral("A")));
+        fresh->nCount = toInteger(int32_t(fresh->nCount) + 1);
     };
     try {
         // A text argument is taken as it is (what CStr gives for it) without the conversion's locale.
