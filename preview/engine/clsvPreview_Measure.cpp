@@ -41,11 +41,11 @@ struct LastFont {
     LastHeight height;
 };
 
-LastFont& lastFont()
-{
-    static LastFont last;
-    return last;
-}
+// One for the process, as there is one window; a plain static, which every measurement reaches
+// without a first-use check.
+LastFont gLastFont;
+
+inline LastFont& lastFont() { return gLastFont; }
 
 // Same text; the same characters in the same place are the common case and need no comparing.
 inline bool sameText(const QString& a, const QString& b)
