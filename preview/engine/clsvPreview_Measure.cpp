@@ -76,7 +76,6 @@ frmPreview& measuringWindow(const clsPreviewLine& pen)
         last.givenFace = pen.sFontName;
         return window;
     }
-    last.valid = false;
     last.height.valid = false;
     skipOnError([&] { window.setFontName(request.face); });
     skipOnError([&] { window.setFontBold(request.bold); });

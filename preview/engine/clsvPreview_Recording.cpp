@@ -143,9 +143,6 @@ void clsvPreview::NewPages(const Variant& vPaperBin)
 // failure ends the command; the records stored so far stay.
 void clsvPreview::Preview(const Variant& vNewValue)
 {
-    // One record: the pen becomes the record, and a fresh pen restored from its snapshot (without the
-    // text) goes on one line lower. A refused key leaves the pen holding the text; a line advance
-    // beyond 16 bits leaves the record stored and the pen's y and count as they were.
     // The pen stored as the record; the fresh pen that replaces it is returned.
     const auto storePen = [this]() -> clsPreviewLine& {
         clsPreviewLine& record = *vCurrentLine;
@@ -160,6 +157,9 @@ void clsvPreview::Preview(const Variant& vNewValue)
         }
         return *vCurrentLine;
     };
+    // One record: the pen becomes the record, and a fresh pen restored from its snapshot (without the
+    // text) goes on one line lower. A refused key leaves the pen holding the text; a line advance
+    // beyond 16 bits leaves the record stored and the pen's y and count as they were.
     const auto store = [&](const QString& piece) {
         clsPreviewLine& record = pen();
         record.sText = piece;
