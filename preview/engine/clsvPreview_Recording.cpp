@@ -5,6 +5,7 @@
 #include "platform/runtime/Errors.h"
 
 #include <cmath>
+#include <utility>
 
 using namespace platform::runtime;
 using namespace PreviewGlobals;
@@ -12,6 +13,51 @@ using namespace PreviewGlobals;
 namespace {
 
 inline bool present(const platform::runtime::Variant& v) { return !v.isMissing(); }
+
+// CInt of a whole number: error 6 outside the 16-bit range.
+inline int16_t toInteger(int32_t v)
+{
+    if (!std::in_range<int16_t>(v))
+        raiseError(errOverflow);
+    return static_cast<int16_t>(v);
+}
+
+// PenSnapshot of a text record, without the text, which the fresh pen does not keep: the text is
+// left out of the copy rather than copied and dropped again.
+clsPreviewLine SnapshotWithoutText(clsPreviewLine& record)
+{
+    QString text = std::move(record.sText);
+    try {
+        clsPreviewLine snapshot = PenSnapshot(record);
+        record.sText = std::move(text);
+        return snapshot;
+    } catch (...) {
+        record.sText = std::move(text);
+        throw;
+    }
+}
+
+// True when PenSnapshot would keep a text record's font name and (empty) kind as they are: a name of
+// at most the stored width with no blank at either end.
+bool SnapshotKeepsTexts(const clsPreviewLine& record)
+{
+    const QString& face = record.sFontName;
+    return record.sSystem.isEmpty() && face.size() <= StructuredRecord::FontNameWidth &&
+           (face.isEmpty() || (face.front() != u' ' && face.back() != u' '));
+}
+
+// The fresh pen restored from a text record whose texts the snapshot keeps: the record as it is, less
+// its text, paper bin and sort key, copied straight into the fresh pen's room. The text and the key
+// are left out of the copy rather than copied and dropped again.
+void RestoreTextPen(clsPreviewLine& record, clsPreviewLine& fresh) noexcept
+{
+    QString text = std::move(record.sText);
+    QString key = std::move(record.sKey);
+    fresh = record;
+    record.sText = std::move(text);
+    record.sKey = std::move(key);
+    fresh.nPaperBin = 0;
+}
 
 } // namespace
 
@@ -97,42 +143,56 @@ void clsvPreview::NewPages(const Variant& vPaperBin)
 // failure ends the command; the records stored so far stay.
 void clsvPreview::Preview(const Variant& vNewValue)
 {
-    stopOnError([&] {
+    // The pen stored as the record; the fresh pen that replaces it is returned.
+    const auto storePen = [this]() -> clsPreviewLine& {
+        clsPreviewLine& record = *vCurrentLine;
+        record.setSortKey(record.nPage, record.nCurrentY);
+        const clsPreviewLinePtr& stored =
+            colPreviewLines().AddRecord(std::move(vCurrentLine), record.nPage, record.nCount);
+        try {
+            vCurrentLine = NewPreviewLine();
+        } catch (...) {
+            vCurrentLine = stored;
+            throw;
+        }
+        return *vCurrentLine;
+    };
+    // One record: the pen becomes the record, and a fresh pen restored from its snapshot (without the
+    // text) goes on one line lower. A refused key leaves the pen holding the text; a line advance
+    // beyond 16 bits leaves the record stored and the pen's y and count as they were.
+    const auto store = [&](const QString& piece) {
+        clsPreviewLine& record = pen();
+        record.sText = piece;
+        record.sSystem.clear();
+        clsPreviewLine* fresh;
+        if (SnapshotKeepsTexts(record)) {
+            // Mostly the snapshot is the record itself, less what the fresh pen drops.
+            fresh = &storePen();
+            RestoreTextPen(record, *fresh);
+        } else {
+            clsPreviewLine snapshot = SnapshotWithoutText(record);
+            fresh = &storePen();
+            *fresh = std::move(snapshot);
+        }
+        fresh->nCurrentY = toInteger(int32_t(fresh->nCurrentY) + TextHeightPreview(QStringLiteral("A")));
+        fresh->nCount = toInteger(int32_t(fresh->nCount) + 1);
+    };
+    try {
         // A text argument is taken as it is (what CStr gives for it) without the conversion's locale.
         const QString text = !present(vNewValue) ? pen().sText
                              : vNewValue.isString() ? vNewValue.stringRef()
                                                     : CStr(vNewValue);
-        int32_t pieces = 1;
-        bool wrapping = false;
+        if (!bWordWrap || !TextOverflows(text)) {
+            store(text);
+            return;
+        }
+        const int32_t length = static_cast<int32_t>(text.size());
         int32_t start = 1;
-        int32_t length = 0;
-        if (bWordWrap) {
-            wrapping = TextOverflows(text);
-            length = static_cast<int32_t>(text.size());
-            if (wrapping)
-                pieces = 9999;
-        }
-        for (int32_t i = 1; i <= pieces; ++i) {
-            QString piece;
-            if (wrapping) {
-                if (start > length)
-                    break;
-                piece = NextWrapChunk(text, start, length);
-            } else {
-                piece = text;
-            }
-            pen().sText = piece;
-            pen().sSystem.clear();
-            clsPreviewLine snapshot = PenSnapshot(pen());
-            pen().setSortKey(pen().nPage, pen().nCurrentY);
-            colPreviewLines().AddRecord(vCurrentLine, pen().nPage, pen().nCount);
-            vCurrentLine = NewPreviewLine();
-            *vCurrentLine = std::move(snapshot);
-            pen().sText.clear();
-            pen().nCurrentY = CInt(int32_t(pen().nCurrentY) + TextHeightPreview(QStringLiteral("A")));
-            pen().nCount = CInt(int32_t(pen().nCount) + 1);
-        }
-    });
+        for (int32_t i = 1; i <= 9999 && start <= length; ++i)
+            store(NextWrapChunk(text, start, length));
+    } catch (...) {
+        Err().set(toRuntimeError(std::current_exception()));
+    }
 }
 
 void clsvPreview::PreviewAlign(const Variant& vNewValue, const Variant& vAlign)

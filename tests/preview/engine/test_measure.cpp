@@ -1,5 +1,6 @@
 // Text measuring on the preview window in the pen's font.
 #include "platform/printing/Printer.h"
+#include "platform/runtime/Variant.h"
 #include "preview/engine/PreviewGlobals.h"
 #include "preview/engine/clsvPreview.h"
 #include "preview/window/frmPreview.h"
@@ -8,6 +9,7 @@
 #include <gtest/gtest.h>
 
 using namespace PreviewGlobals;
+using platform::runtime::Variant;
 
 namespace {
 
@@ -78,4 +80,40 @@ TEST(Measure, FollowsThePenFontAndTheWindowsOwnChanges)
     // A size the window refuses: measured in the window's current size.
     doc.setFontSize(0);
     EXPECT_EQ(doc.TextWidthPreview(QStringLiteral("Measure me")), large);
+}
+
+TEST(Measure, HeightsFollowThePenFontTheWindowsFontAndItsScale)
+{
+    platform::printing::useNoPrinter();
+    clsvPreview& doc = vPreview();
+    frmPreview& window = frmPreview::instance();
+    doc.setFontName(QStringLiteral("Arial"));
+    doc.setFontSize(10);
+    const int32_t small = doc.TextHeightPreview(QStringLiteral("A"));
+    EXPECT_EQ(small, windowHeight(QStringLiteral("A")));
+    EXPECT_EQ(doc.TextHeightPreview(QStringLiteral("A")), small);
+    doc.setFontSize(20);
+    const int32_t large = doc.TextHeightPreview(QStringLiteral("A"));
+    EXPECT_GT(large, small * 3 / 2);
+    EXPECT_EQ(doc.TextHeightPreview(QStringLiteral("A\rB")), windowHeight(QStringLiteral("A\rB")));
+    EXPECT_GT(doc.TextHeightPreview(QStringLiteral("A\rB")), large);
+
+    // Someone else changes the window's font, or its scale: measured again in the pen's font.
+    window.setFontSize(40);
+    EXPECT_EQ(doc.TextHeightPreview(QStringLiteral("A")), large);
+    EXPECT_EQ(window.font().Size, 20.0f);
+    window.setScaleMode(3);
+    const int32_t pixels = doc.TextHeightPreview(QStringLiteral("A"));
+    EXPECT_EQ(pixels, windowHeight(QStringLiteral("A")));
+    window.setScaleMode(1);
+    EXPECT_LT(pixels, large);
+    EXPECT_EQ(doc.TextHeightPreview(QStringLiteral("A")), large);
+
+    // Recording advances each text by the line of the pen's font at the time.
+    doc.KillDoc();
+    doc.setCurrentY(0);
+    doc.Preview(Variant(QStringLiteral("large")));
+    doc.setFontSize(10);
+    doc.Preview(Variant(QStringLiteral("small")));
+    EXPECT_EQ(doc.CurrentY(), large + small);
 }

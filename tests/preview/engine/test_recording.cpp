@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QStringList>
 #include <cmath>
+#include <cstring>
 #include <gtest/gtest.h>
 
 using namespace PreviewGlobals;
@@ -146,6 +147,61 @@ TEST_F(Recording, PreviewRecordsTextAndMovesDownOneLine)
     EXPECT_EQ(record(3).nCurrentX, 120);
     EXPECT_EQ(doc.CurrentY(), 3 * line);
     EXPECT_EQ(doc.Text(), QString());
+}
+
+// The record is the pen as it was; the pen goes on as the snapshot restores it (texts cut and
+// trimmed, no paper bin, no sort key, no text), one line lower and one count on.
+TEST_F(Recording, PreviewLeavesThePenItsSnapshotWouldRestore)
+{
+    const QString faces[] = {QStringLiteral("Arial"), QStringLiteral("  Arial "),
+                             QStringLiteral("A face name longer than twenty"), QString()};
+    for (const QString& face : faces) {
+        doc.KillDoc();
+        clsPreviewLine& pen = doc.pen();
+        pen.sFontName = face;
+        pen.dFontSize = 10;
+        pen.bFontItalic = true;
+        pen.nForeColor = 0x123456;
+        pen.nCurrentX = 300;
+        pen.nCurrentY = 1440;
+        pen.nPage = 2;
+        pen.nCount = 7;
+        pen.nPaperBin = 3;
+        pen.nOrientation = 2;
+        pen.sSystem = QStringLiteral("LINE");
+        pen.sKey = QStringLiteral("old key");
+        clsPreviewLine expected = PenSnapshot(pen);
+        expected.sSystem.clear();
+        expected.sText.clear();
+        expected.nCurrentY = int16_t(1440 + doc.TextHeightPreview(QStringLiteral("A")));
+        expected.nCount = 8;
+
+        doc.Preview(Variant(QStringLiteral("a text  ")));
+        ASSERT_EQ(count(), 1) << face.toStdString();
+        const clsPreviewLine& r = record(1);
+        EXPECT_EQ(r.sFontName, face);
+        EXPECT_EQ(r.sText, QStringLiteral("a text  "));
+        EXPECT_EQ(r.sSystem, QString());
+        EXPECT_EQ(r.sKey, QStringLiteral("0002001440"));
+        EXPECT_EQ(r.nPaperBin, 3);
+        EXPECT_EQ(r.nCount, 7);
+        EXPECT_EQ(colPreviewLines().keyAt(1), QStringLiteral("2/7"));
+
+        const clsPreviewLine& after = doc.pen();
+        EXPECT_EQ(after.sFontName, expected.sFontName);
+        EXPECT_EQ(after.sText, QString());
+        EXPECT_EQ(after.sSystem, QString());
+        EXPECT_EQ(after.sKey, QString());
+        EXPECT_TRUE(after.sKey.isNull());
+        EXPECT_EQ(after.nPaperBin, 0);
+        EXPECT_EQ(after.nCurrentY, expected.nCurrentY);
+        EXPECT_EQ(after.nCount, 8);
+        // Every other field as the snapshot has it.
+        char a[StructuredRecord::Size], b[StructuredRecord::Size];
+        LineToImage(after, a);
+        LineToImage(expected, b);
+        EXPECT_EQ(std::memcmp(a, b, sizeof a), 0) << face.toStdString();
+    }
 }
 
 TEST_F(Recording, PreviewStopsAtItsFirstFailure)
