@@ -83,20 +83,27 @@ inline QChar charOf(uint8_t b)
     return b < 0x80 ? QChar(static_cast<char16_t>(b)) : ansiChar(b);
 }
 
-// Bytes below 0x80 as the same UTF-16 units, sixteen at a time where the processor allows.
-void widenAscii(const char* bytes, int n, char16_t* units)
+// Bytes as the same UTF-16 units, sixteen at a time where the processor allows; true when all of
+// them are below 0x80, the only ones that are the same characters in the code page.
+bool widenAscii(const char* bytes, int n, char16_t* units)
 {
     int i = 0;
+    unsigned seen = 0;
 #if defined(__SSE2__)
     const __m128i zero = _mm_setzero_si128();
     for (; i + 16 <= n; i += 16) {
         const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
+        seen |= unsigned(_mm_movemask_epi8(b));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(units + i), _mm_unpacklo_epi8(b, zero));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(units + i + 8), _mm_unpackhi_epi8(b, zero));
     }
 #endif
-    for (; i < n; ++i)
-        units[i] = static_cast<uint8_t>(bytes[i]);
+    for (; i < n; ++i) {
+        const auto b = static_cast<uint8_t>(bytes[i]);
+        seen |= b & 0x80u;
+        units[i] = b;
+    }
+    return seen == 0;
 }
 
 // Room for the texts of the records read from files. A document holds one text or more per record, so
@@ -125,6 +132,9 @@ public:
         units = reinterpret_cast<char16_t*>(m_current + m_used);
         units[n] = 0;
         m_used += bytes;
+        // The next texts' room, mostly not in the cache, is asked for ahead of their writing.
+        if (m_used + kAhead <= kChunkBytes)
+            __builtin_prefetch(m_current + m_used + kAhead, 1);
         return QString(QString::DataPointer(takeReference(), units, n));
     }
 
@@ -145,6 +155,7 @@ private:
     static constexpr size_t kChunkBytes = 64 * 1024;
     static constexpr size_t kHeaderBytes = 16;         // the header, the characters' alignment kept
     static constexpr int kSetAside = 4096;             // references taken at once
+    static constexpr size_t kAhead = 512;              // bytes written ahead of being asked for
     static constexpr size_t kChecked = 8;              // chunks in line looked at for one that is free again
     static constexpr size_t kKeptFree = 256;           // free chunks kept for the next texts, at most
 
@@ -226,11 +237,10 @@ QString decodeRange(const char* in, int begin, int end, const QString* same)
     if (n <= 0)
         return QString();
     const char* bytes = in + begin;
-    const bool ascii = allAscii(bytes, n);
     if (same && same->size() == n) {
         const QChar* d = same->constData();
         int i = 0;
-        if (ascii)
+        if (allAscii(bytes, n))
             while (i < n && d[i].unicode() == char16_t(static_cast<uint8_t>(bytes[i])))
                 ++i;
         else
@@ -239,11 +249,10 @@ QString decodeRange(const char* in, int begin, int end, const QString* same)
         if (i == n)
             return textChunks().share(*same);
     }
+    // Widened as ASCII first, and again through the code page only when a byte is not ASCII.
     char16_t* units = nullptr;
     QString text = textChunks().make(n, units);
-    if (ascii)
-        widenAscii(bytes, n, units);
-    else
+    if (!widenAscii(bytes, n, units))
         for (int i = 0; i < n; ++i)
             units[i] = charOf(static_cast<uint8_t>(bytes[i])).unicode();
     return text;

@@ -270,27 +270,35 @@ private:
 struct RecordBlock {
     static constexpr size_t kRecords = 256;
 
-    RecordBlock() = default;
+    RecordBlock() {} // not defaulted: the room is not cleared first, each record is built in it
     RecordBlock(const RecordBlock&) = delete;
     RecordBlock& operator=(const RecordBlock&) = delete;
     ~RecordBlock()
     {
         clsPreviewLine* lines = line(0);
-        {
-            TextReleases releases;
-            for (size_t i = 0; i < made; ++i) {
-                releases.release(lines[i].sFontName);
-                releases.release(lines[i].sText);
-                releases.release(lines[i].sSystem);
-                releases.release(lines[i].sKey);
-            }
-        }
-        for (size_t i = 0; i < made; ++i)
+        TextReleases releases;
+        for (size_t i = 0; i < made; ++i) {
+            releases.release(lines[i].sFontName);
+            releases.release(lines[i].sText);
+            releases.release(lines[i].sSystem);
+            releases.release(lines[i].sKey);
             lines[i].~clsPreviewLine();
+        }
     }
 
     clsPreviewLine* line(size_t i) { return std::launder(reinterpret_cast<clsPreviewLine*>(room)) + i; }
-    clsPreviewLine* make() { return ::new (static_cast<void*>(room + made++ * sizeof(clsPreviewLine))) clsPreviewLine; }
+    clsPreviewLine* make()
+    {
+        unsigned char* at = room + made++ * sizeof(clsPreviewLine);
+        // The room a few records on is asked for ahead of time: a document's records fill memory that
+        // is mostly not in the cache, and waiting for each line as it is first written costs more
+        // than building the record.
+        constexpr size_t kAhead = 4 * sizeof(clsPreviewLine);
+        if (at + kAhead + sizeof(clsPreviewLine) <= room + sizeof room)
+            for (size_t line = 0; line < sizeof(clsPreviewLine); line += 64)
+                __builtin_prefetch(at + kAhead + line, 1);
+        return ::new (static_cast<void*>(at)) clsPreviewLine;
+    }
 
     size_t made = 0;
     alignas(clsPreviewLine) unsigned char room[kRecords * sizeof(clsPreviewLine)];
