@@ -22,7 +22,6 @@ constexpr int offFontName = 4;
 constexpr int offText = 58;
 constexpr int offSystem = 190;
 
-constexpr uint64_t kEightSpaces = 0x2020202020202020ull;
 constexpr uint64_t kEightHighBits = 0x8080808080808080ull;
 
 // Writes `n` characters (cut to `width`) and fills the rest of the field with spaces. ASCII, by far
@@ -258,38 +257,26 @@ QString decodeRange(const char* in, int begin, int end, const QString* same)
     return text;
 }
 
-// Bytes of a field without its blanks: on both sides, or on the right only. The fill after a short
-// text is skipped eight bytes at a time.
+// Bytes of a field without its blanks: on both sides, or on the right only. Every byte of the field
+// is looked at, sixteen at a time where the processor allows, and the last one that is not a blank
+// is kept without a branch: the number of steps depends on the field's width only, not on where its
+// text ends, which no guess would foresee.
 void trimmedRange(const char* in, int width, bool left, int& begin, int& end)
 {
-    begin = 0;
-    end = width;
-    bool found = false; // the last byte that is not a blank is at end - 1
+    int last = 0; // one past the last byte that is not a blank
+    int i = 0;
 #if defined(__SSE2__)
-    // Sixteen bytes at a time from the end: the last one that is not a blank ends the text.
     const __m128i blanks = _mm_set1_epi8(' ');
-    while (end >= 16) {
-        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + end - 16));
+    for (; i + 16 <= width; i += 16) {
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
         const unsigned kept = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(b, blanks))) ^ 0xFFFFu;
-        if (kept) {
-            end = end - 16 + (31 - __builtin_clz(kept)) + 1;
-            found = true;
-            break;
-        }
-        end -= 16;
+        last = kept ? i + 32 - __builtin_clz(kept) : last;
     }
 #endif
-    if (!found) {
-        while (end >= 8) {
-            uint64_t word;
-            std::memcpy(&word, in + end - 8, 8);
-            if (word != kEightSpaces)
-                break;
-            end -= 8;
-        }
-        while (end > 0 && in[end - 1] == ' ')
-            --end;
-    }
+    for (; i < width; ++i)
+        last = in[i] != ' ' ? i + 1 : last;
+    begin = 0;
+    end = last;
     if (left)
         while (begin < end && in[begin] == ' ')
             ++begin;
