@@ -90,11 +90,18 @@ bool widenAscii(const char* bytes, int n, char16_t* units)
     unsigned seen = 0;
 #if defined(__SSE2__)
     const __m128i zero = _mm_setzero_si128();
-    for (; i + 16 <= n; i += 16) {
-        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
+    auto widen16 = [&](int at) {
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at));
         seen |= unsigned(_mm_movemask_epi8(b));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(units + i), _mm_unpacklo_epi8(b, zero));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(units + i + 8), _mm_unpackhi_epi8(b, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(units + at), _mm_unpacklo_epi8(b, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(units + at + 8), _mm_unpackhi_epi8(b, zero));
+    };
+    for (; i + 16 <= n; i += 16)
+        widen16(i);
+    // The rest of a long text as its last sixteen bytes, again in part.
+    if (i < n && n >= 16) {
+        widen16(n - 16);
+        i = n;
     }
 #endif
     for (; i < n; ++i) {
