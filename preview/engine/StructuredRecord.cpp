@@ -22,7 +22,6 @@ constexpr int offFontName = 4;
 constexpr int offText = 58;
 constexpr int offSystem = 190;
 
-constexpr uint64_t kEightSpaces = 0x2020202020202020ull;
 constexpr uint64_t kEightHighBits = 0x8080808080808080ull;
 
 // Writes `n` characters (cut to `width`) and fills the rest of the field with spaces. ASCII, by far
@@ -83,107 +82,147 @@ inline QChar charOf(uint8_t b)
     return b < 0x80 ? QChar(static_cast<char16_t>(b)) : ansiChar(b);
 }
 
-// Bytes below 0x80 as the same UTF-16 units, sixteen at a time where the processor allows.
-void widenAscii(const char* bytes, int n, char16_t* units)
+// Bytes as the same UTF-16 units, sixteen at a time where the processor allows; true when all of
+// them are below 0x80, the only ones that are the same characters in the code page.
+bool widenAscii(const char* bytes, int n, char16_t* units)
 {
     int i = 0;
+    unsigned seen = 0;
 #if defined(__SSE2__)
     const __m128i zero = _mm_setzero_si128();
-    for (; i + 16 <= n; i += 16) {
-        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(units + i), _mm_unpacklo_epi8(b, zero));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(units + i + 8), _mm_unpackhi_epi8(b, zero));
+    auto widen16 = [&](int at) {
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at));
+        seen |= unsigned(_mm_movemask_epi8(b));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(units + at), _mm_unpacklo_epi8(b, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(units + at + 8), _mm_unpackhi_epi8(b, zero));
+    };
+    for (; i + 16 <= n; i += 16)
+        widen16(i);
+    // The rest of a long text as its last sixteen bytes, again in part.
+    if (i < n && n >= 16) {
+        widen16(n - 16);
+        i = n;
     }
 #endif
-    for (; i < n; ++i)
-        units[i] = static_cast<uint8_t>(bytes[i]);
+    for (; i < n; ++i) {
+        const auto b = static_cast<uint8_t>(bytes[i]);
+        seen |= b & 0x80u;
+        units[i] = b;
+    }
+    return seen == 0;
 }
 
 // Room for the texts of the records read from files. A document holds one text or more per record, so
 // they are laid out one after another in large chunks rather than each in a heap block of its own:
 // reading takes no heap call per text, and dropping a document frees no text one by one.
 //
-// Each text is a complete string block (the string header, then the characters and their
-// terminating 0) inside a chunk. The chunk holds one reference to each of its blocks besides the
-// references of the strings that use it, so no string ever frees a block, and every string that
-// would change a block's characters copies them first (a block in use is always shared). A chunk is
-// written again only once every block in it is back to the chunk's own reference, that is once no
-// string anywhere still uses any of its texts.
+// A chunk starts with one string header that every text in it shares: a text is a string whose data
+// pointer is that header and whose characters (followed by their terminating 0) lie somewhere in the
+// chunk. The header's reference count is one for the chunk itself plus one for each string using any
+// of its texts, so no string ever frees a chunk, and every string that would change its characters
+// copies them first (the header is always shared while a string uses it). A chunk is written again
+// only once its count is back to the chunk's own reference, that is once no string anywhere still
+// uses any of its texts.
+//
+// The current chunk's count also holds references set aside in advance: a new text, or a share of a
+// text of the current chunk, takes one of them without touching the count, and the ones left over are
+// given back when the chunk is retired.
 class TextChunks {
 public:
     // A new text of `n` characters; the caller fills `units` before the text is read.
     QString make(qsizetype n, char16_t*& units)
     {
-        const size_t bytes = blockBytes(n);
+        const size_t bytes = size_t(n + 1) * sizeof(char16_t);
         if (!m_current || m_used + bytes > kChunkBytes)
             nextChunk();
-        auto* header = ::new (m_current + m_used) QArrayData;
-        header->ref_.storeRelaxed(2); // the chunk's and the new string's
-        header->flags = QArrayData::ArrayOptionDefault;
-        header->alloc = n;
-        m_used += bytes;
-        units = reinterpret_cast<char16_t*>(header + 1);
+        units = reinterpret_cast<char16_t*>(m_current + m_used);
         units[n] = 0;
-        return QString(QString::DataPointer(static_cast<QTypedArrayData<char16_t>*>(header), units, n));
+        m_used += bytes;
+        // The next texts' room, mostly not in the cache, is asked for ahead of their writing.
+        if (m_used + kAhead <= kChunkBytes)
+            __builtin_prefetch(m_current + m_used + kAhead, 1);
+        return QString(QString::DataPointer(takeReference(), units, n));
+    }
+
+    // A copy of `text`, which shares its characters when they lie in the current chunk. Otherwise
+    // they are copied into it once, so that the next records share the new text at no cost.
+    QString share(const QString& text)
+    {
+        QString::DataPointer& d = const_cast<QString&>(text).data_ptr(); // only read
+        if (m_current && d.d_ptr() == header(m_current))
+            return QString(QString::DataPointer(takeReference(), d.data(), d.size));
+        char16_t* units = nullptr;
+        QString copy = make(d.size, units);
+        std::memcpy(units, d.data(), size_t(d.size) * sizeof(char16_t));
+        return copy;
     }
 
 private:
     static constexpr size_t kChunkBytes = 64 * 1024;
-    static constexpr size_t kChecked = 8;       // chunks in line looked at for one that is free again
-    static constexpr size_t kKeptFree = 256;    // free chunks kept for the next texts, at most
+    static constexpr size_t kHeaderBytes = 16;         // the header, the characters' alignment kept
+    static constexpr int kSetAside = 4096;             // references taken at once
+    static constexpr size_t kAhead = 512;              // bytes written ahead of being asked for
+    static constexpr size_t kChecked = 8;              // chunks in line looked at for one that is free again
+    static constexpr size_t kKeptFree = 256;           // free chunks kept for the next texts, at most
 
-    // The header, the characters and the terminator, rounded up to keep the next header aligned.
-    static size_t blockBytes(qsizetype n)
+    static_assert(sizeof(QArrayData) <= kHeaderBytes);
+
+    static QTypedArrayData<char16_t>* header(char* chunk)
     {
-        return (sizeof(QArrayData) + size_t(n + 1) * sizeof(char16_t) + alignof(QArrayData) - 1)
-               & ~(alignof(QArrayData) - 1);
+        return reinterpret_cast<QTypedArrayData<char16_t>*>(chunk);
+    }
+
+    QTypedArrayData<char16_t>* takeReference()
+    {
+        if (m_setAside == 0) {
+            header(m_current)->ref_.fetchAndAddRelaxed(kSetAside);
+            m_setAside = kSetAside;
+        }
+        --m_setAside;
+        return header(m_current);
     }
 
     // True when no string uses a text of the chunk any more.
-    static bool unused(const char* chunk, size_t used)
-    {
-        for (size_t at = 0; at < used;) {
-            const auto* header = reinterpret_cast<const QArrayData*>(chunk + at);
-            if (header->ref_.loadAcquire() != 1)
-                return false;
-            at += blockBytes(header->alloc);
-        }
-        return true;
-    }
+    static bool unused(char* chunk) { return header(chunk)->ref_.loadAcquire() == 1; }
 
     // Retires the current chunk and takes a free one, or a new one: the oldest chunks in line are
     // looked at first; those still in use go to the back of the line.
     void nextChunk()
     {
-        if (m_current)
-            m_line.push_back(Retired{m_current, m_used});
+        if (m_current) {
+            header(m_current)->ref_.fetchAndAddRelease(-m_setAside);
+            m_setAside = 0;
+            m_line.push_back(m_current);
+        }
         m_current = nullptr;
-        m_used = 0;
         for (size_t i = 0; i < kChecked && i < m_line.size(); ++i) {
-            Retired r = m_line.front();
+            char* chunk = m_line.front();
             m_line.pop_front();
-            if (unused(r.chunk, r.used)) {
-                m_current = r.chunk;
+            if (unused(chunk)) {
+                m_current = chunk;
                 break;
             }
-            m_line.push_back(r);
+            m_line.push_back(chunk);
         }
-        if (!m_current)
+        if (!m_current) {
             m_current = static_cast<char*>(::operator new(kChunkBytes, std::align_val_t(alignof(QArrayData))));
+            auto* h = ::new (m_current) QArrayData;
+            h->ref_.storeRelaxed(1); // the chunk's own
+            h->flags = QArrayData::ArrayOptionDefault;
+            h->alloc = qsizetype((kChunkBytes - kHeaderBytes) / sizeof(char16_t));
+        }
+        m_used = kHeaderBytes;
         // Chunks no string uses beyond what the next texts are likely to need go back to the heap.
-        while (m_line.size() > kKeptFree && unused(m_line.front().chunk, m_line.front().used)) {
-            ::operator delete(m_line.front().chunk, std::align_val_t(alignof(QArrayData)));
+        while (m_line.size() > kKeptFree && unused(m_line.front())) {
+            ::operator delete(m_line.front(), std::align_val_t(alignof(QArrayData)));
             m_line.pop_front();
         }
     }
 
-    struct Retired {
-        char* chunk;
-        size_t used;
-    };
     char* m_current = nullptr;
     size_t m_used = 0;
-    std::deque<Retired> m_line;
+    int m_setAside = 0; // references held in the current chunk's count for texts still to come
+    std::deque<char*> m_line;
 };
 
 static_assert(sizeof(QArrayData) % alignof(char16_t) == 0);
@@ -204,44 +243,47 @@ QString decodeRange(const char* in, int begin, int end, const QString* same)
     if (n <= 0)
         return QString();
     const char* bytes = in + begin;
-    const bool ascii = allAscii(bytes, n);
     if (same && same->size() == n) {
         const QChar* d = same->constData();
         int i = 0;
-        if (ascii)
+        if (allAscii(bytes, n))
             while (i < n && d[i].unicode() == char16_t(static_cast<uint8_t>(bytes[i])))
                 ++i;
         else
             while (i < n && d[i] == charOf(static_cast<uint8_t>(bytes[i])))
                 ++i;
         if (i == n)
-            return *same;
+            return textChunks().share(*same);
     }
+    // Widened as ASCII first, and again through the code page only when a byte is not ASCII.
     char16_t* units = nullptr;
     QString text = textChunks().make(n, units);
-    if (ascii)
-        widenAscii(bytes, n, units);
-    else
+    if (!widenAscii(bytes, n, units))
         for (int i = 0; i < n; ++i)
             units[i] = charOf(static_cast<uint8_t>(bytes[i])).unicode();
     return text;
 }
 
-// Bytes of a field without its blanks: on both sides, or on the right only. The fill after a short
-// text is skipped eight bytes at a time.
+// Bytes of a field without its blanks: on both sides, or on the right only. Every byte of the field
+// is looked at, sixteen at a time where the processor allows, and the last one that is not a blank
+// is kept without a branch: the number of steps depends on the field's width only, not on where its
+// text ends, which no guess would foresee.
 void trimmedRange(const char* in, int width, bool left, int& begin, int& end)
 {
-    begin = 0;
-    end = width;
-    while (end >= 8) {
-        uint64_t word;
-        std::memcpy(&word, in + end - 8, 8);
-        if (word != kEightSpaces)
-            break;
-        end -= 8;
+    int last = 0; // one past the last byte that is not a blank
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128i blanks = _mm_set1_epi8(' ');
+    for (; i + 16 <= width; i += 16) {
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
+        const unsigned kept = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(b, blanks))) ^ 0xFFFFu;
+        last = kept ? i + 32 - __builtin_clz(kept) : last;
     }
-    while (end > 0 && in[end - 1] == ' ')
-        --end;
+#endif
+    for (; i < width; ++i)
+        last = in[i] != ' ' ? i + 1 : last;
+    begin = 0;
+    end = last;
     if (left)
         while (begin < end && in[begin] == ' ')
             ++begin;

@@ -1,5 +1,6 @@
 #include "preview/engine/clsPreviewLine.h"
 
+#include <QArrayData>
 #include <algorithm>
 #include <iterator>
 #include <new>
@@ -27,6 +28,26 @@ void appendFilled(Unit*& out, int32_t value, int width)
     out += width;
 }
 
+// "00" to "99", each pair of digits as two units.
+struct DigitPairs {
+    char16_t units[100][2];
+    constexpr DigitPairs() : units()
+    {
+        for (int i = 0; i < 100; ++i) {
+            units[i][0] = char16_t(u'0' + i / 10);
+            units[i][1] = char16_t(u'0' + i % 10);
+        }
+    }
+};
+constexpr DigitPairs kDigitPairs;
+
+template <class Unit>
+inline void putPair(Unit* out, uint32_t v)
+{
+    out[0] = Unit(kDigitPairs.units[v][0]);
+    out[1] = Unit(kDigitPairs.units[v][1]);
+}
+
 // The sort key's ten characters: the page in 4 and the y in 6. A value that is not negative is its
 // last digits, which is the value modulo a power of ten; a negative one takes the general way.
 template <class Unit>
@@ -37,12 +58,13 @@ void writeSortKey(Unit* out, int32_t page, int32_t y)
         appendFilled(out, y, 6);
         return;
     }
-    uint32_t p = uint32_t(page) % 10000;
-    uint32_t v = uint32_t(y) % 1000000;
-    for (int i = 3; i >= 0; --i, p /= 10)
-        out[i] = Unit(char16_t(u'0' + p % 10));
-    for (int i = 9; i >= 4; --i, v /= 10)
-        out[i] = Unit(char16_t(u'0' + v % 10));
+    const uint32_t p = uint32_t(page) % 10000;
+    const uint32_t v = uint32_t(y) % 1000000;
+    putPair(out, p / 100);
+    putPair(out + 2, p % 100);
+    putPair(out + 4, v / 10000);
+    putPair(out + 6, v / 100 % 100);
+    putPair(out + 8, v % 100);
 }
 
 } // namespace
@@ -205,18 +227,91 @@ struct BlockAllocator {
     bool operator==(const BlockAllocator<U>&) const noexcept { return true; }
 };
 
+// Releases the references of many texts at once: the texts of a document's records mostly share a
+// few string headers (those of the loader's chunks, or one text given to many records), so the
+// references given up in a row on one header are taken off it in one step instead of one by one.
+class TextReleases {
+public:
+    TextReleases() = default;
+    TextReleases(const TextReleases&) = delete;
+    TextReleases& operator=(const TextReleases&) = delete;
+    ~TextReleases() { flush(); }
+
+    // Leaves `text` empty; its reference is given up now or with the next ones on the same header.
+    void release(QString& text) noexcept
+    {
+        QArrayData* d = text.data_ptr().d_ptr();
+        if (!d)
+            return; // no header: nothing to give up (an empty text, or one that owns nothing)
+        if (d != m_header) {
+            flush();
+            m_header = d;
+        }
+        ++m_count;
+        // The text forgets its header without giving up the reference, which is counted above.
+        ::new (&text) QString();
+    }
+
+    void flush() noexcept
+    {
+        if (m_count && m_header->ref_.fetchAndAddOrdered(-m_count) == m_count)
+            QTypedArrayData<char16_t>::deallocate(m_header);
+        m_header = nullptr;
+        m_count = 0;
+    }
+
+private:
+    QArrayData* m_header = nullptr;
+    int m_count = 0;
+};
+
+// A block of records, each built when it is handed out. The block goes with its last record; its
+// records' texts are released together before the records themselves are destroyed.
+struct RecordBlock {
+    static constexpr size_t kRecords = 256;
+
+    RecordBlock() {} // not defaulted: the room is not cleared first, each record is built in it
+    RecordBlock(const RecordBlock&) = delete;
+    RecordBlock& operator=(const RecordBlock&) = delete;
+    ~RecordBlock()
+    {
+        clsPreviewLine* lines = line(0);
+        TextReleases releases;
+        for (size_t i = 0; i < made; ++i) {
+            releases.release(lines[i].sFontName);
+            releases.release(lines[i].sText);
+            releases.release(lines[i].sSystem);
+            releases.release(lines[i].sKey);
+            lines[i].~clsPreviewLine();
+        }
+    }
+
+    clsPreviewLine* line(size_t i) { return std::launder(reinterpret_cast<clsPreviewLine*>(room)) + i; }
+    clsPreviewLine* make()
+    {
+        unsigned char* at = room + made++ * sizeof(clsPreviewLine);
+        // The room a few records on is asked for ahead of time: a document's records fill memory that
+        // is mostly not in the cache, and waiting for each line as it is first written costs more
+        // than building the record.
+        constexpr size_t kAhead = 4 * sizeof(clsPreviewLine);
+        if (at + kAhead + sizeof(clsPreviewLine) <= room + sizeof room)
+            for (size_t line = 0; line < sizeof(clsPreviewLine); line += 64)
+                __builtin_prefetch(at + kAhead + line, 1);
+        return ::new (static_cast<void*>(at)) clsPreviewLine;
+    }
+
+    size_t made = 0;
+    alignas(clsPreviewLine) unsigned char room[kRecords * sizeof(clsPreviewLine)];
+};
+
 } // namespace
 
 clsPreviewLinePtr NewPreviewLine()
 {
-    static constexpr size_t kBlock = 256;
-    static std::shared_ptr<clsPreviewLine[]> block;
-    static size_t used = kBlock;
-    if (used == kBlock) {
-        block = std::allocate_shared<clsPreviewLine[]>(BlockAllocator<clsPreviewLine>(), kBlock);
-        used = 0;
-    }
-    return clsPreviewLinePtr(block, &block[used++]);
+    static std::shared_ptr<RecordBlock> block;
+    if (!block || block->made == RecordBlock::kRecords)
+        block = std::allocate_shared<RecordBlock>(BlockAllocator<RecordBlock>());
+    return clsPreviewLinePtr(block, block->make());
 }
 
 QString PreviewLineKey(int32_t page, int32_t count)

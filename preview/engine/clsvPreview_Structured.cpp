@@ -23,9 +23,10 @@ namespace {
 
 constexpr int16_t vbDefault = 0;
 constexpr int16_t vbHourglass = 11;
-// Images are read in blocks of this many records through a buffer on the stack: a load makes no
-// large allocation, and a block is still in the cache while its records are built.
-constexpr qsizetype kBlockRecords = 256;
+// Images are read in blocks of this many records through one buffer kept for every load of the
+// thread: a load makes no large allocation, a block is still in the cache while its records are
+// built, and a file takes few read calls (each costs far more than copying its bytes).
+constexpr qsizetype kBlockRecords = 2048;
 constexpr qsizetype kBlockBytes = kBlockRecords * StructuredRecord::Size;
 // They are written in larger blocks, through one buffer for the whole save: every write call on the
 // file costs far more than copying its bytes, so fewer and larger writes are faster.
@@ -119,7 +120,8 @@ void readRecords(QFile& file, TargetPage targetPage, Accept accept, clsPreviewLi
             last = lastDropped ? dropped : lines.Item(lines.Count());
     };
     try {
-        char bytes[kBlockBytes];
+        thread_local const std::unique_ptr<char[]> buffer(new char[kBlockBytes]);
+        char* const bytes = buffer.get();
         qint64 done = 0;
         while (done < count) {
             const qint64 block = std::min<qint64>(kBlockRecords, count - done);

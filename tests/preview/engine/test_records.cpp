@@ -301,7 +301,7 @@ TEST(StructuredRecord, OneStepCopiesMatchTheTwoStepCopies)
     uint32_t seed = 12345;
     auto next = [&] { return seed = seed * 1664525u + 1013904223u; };
     clsPreviewLine previous;
-    for (int round = 0; round < 200; ++round) {
+    for (int round = 0; round < 400; ++round) {
         QByteArray image(218, '\0');
         for (int i = 0; i < 218; ++i) {
             const uint32_t r = next() >> 24;
@@ -311,6 +311,12 @@ TEST(StructuredRecord, OneStepCopiesMatchTheTwoStepCopies)
             image.replace(4, 20, "Arial               ");
         if (round % 5 == 0)
             image.replace(52, 2, QByteArray(2, '\0')); // orientation 0
+        if (round % 2 == 1) { // texts that end anywhere in their fields, or are all blanks
+            const int font = round % 21, text = round % 133, system = round % 11;
+            image.replace(4 + font, 20 - font, QByteArray(20 - font, ' '));
+            image.replace(58 + text, 132 - text, QByteArray(132 - text, ' '));
+            image.replace(190 + system, 10 - system, QByteArray(10 - system, ' '));
+        }
 
         StructuredRecord r;
         r.fromImage(image.constData());

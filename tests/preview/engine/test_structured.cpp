@@ -292,3 +292,44 @@ TEST_F(Structured, LoadedTextsOutliveTheirDocument)
     // The pen carries the last record's text on as its own.
     EXPECT_EQ(doc.Text(), QStringLiteral("first 1999 ") + QString(60, QChar(u'a' + 1999 % 26)));
 }
+
+// A loaded record that someone still holds, edited or copied, keeps its texts when its document goes
+// and others take its room; texts given to records and held elsewhere as well are given back exactly
+// once, so the holder owns its text alone again once the records are gone.
+TEST_F(Structured, HeldRecordsAndTextsOutliveTheirDocument)
+{
+    doc.setFontName(QStringLiteral("Arial"));
+    for (int i = 0; i < 600; ++i) {
+        if (i > 0 && i % 100 == 0)
+            doc.NewPages();
+        doc.Preview(Variant(QStringLiteral("line %1 ").arg(i) + QString(40, QChar(u'a' + i % 26))));
+    }
+    const QString file = dir + QStringLiteral("/held.str");
+    save(file);
+    doc.LoadStructured(file);
+    ASSERT_EQ(count(), 600);
+
+    clsPreviewLinePtr held = colPreviewLines().Item(QStringLiteral("2/5"));
+    const clsPreviewLine copy = record(QStringLiteral("3/9"));
+    const QString font = record(QStringLiteral("4/1")).sFontName;
+    QString given = QStringLiteral("given to ") + QString(30, u'g');
+    for (int i = 1; i <= count(); i += 2) // one heap text shared by many records
+        colPreviewLines().Item(i)->sText = given;
+    colPreviewLines().Item(QStringLiteral("1/0"))->sKey = QStringLiteral("key of its own");
+    EXPECT_FALSE(given.isDetached());
+
+    for (int round = 0; round < 4; ++round) {
+        doc.KillDoc();
+        doc.LoadStructured(file);
+    }
+    doc.KillDoc();
+    EXPECT_EQ(held->sText, QStringLiteral("line 205 ") + QString(40, QChar(u'a' + 205 % 26)));
+    EXPECT_EQ(held->sKey, PreviewSortKey(2, held->nCurrentY));
+    held.reset(); // the last record of its block: the block goes, and with it the texts given to it
+    EXPECT_TRUE(given.isDetached()); // only this copy is left
+    given[0] = u'G';
+    EXPECT_EQ(given, QStringLiteral("Given to ") + QString(30, u'g'));
+    EXPECT_EQ(copy.sText, QStringLiteral("line 309 ") + QString(40, QChar(u'a' + 309 % 26)));
+    EXPECT_EQ(copy.sFontName, QStringLiteral("Arial"));
+    EXPECT_EQ(font, QStringLiteral("Arial"));
+}
