@@ -7,9 +7,10 @@
 #                                         from its seeds with a fixed random seed (FUZZ_SEED, 1) for a
 #                                         fixed number of inputs (about 20 s worth here, check_runs) or
 #                                         SECONDS (20), whichever ends first: the same inputs on every
-#                                         machine, so a failure can be run again as it came; a crash, a
-#                                         sanitizer report or a hang (10 s for one input) fails (CI runs
-#                                         this). Longer hunts from random seeds: run.
+#                                         machine (Qt's hash seed fixed too), so a failure can be run
+#                                         again as it came; a crash, a sanitizer report or a hang (10 s
+#                                         for one input) fails (CI runs this). Longer hunts from random
+#                                         seeds: run.
 #   scripts/fuzz.sh run TARGET [SECONDS] [libFuzzer options...]
 #                                         fuzz one target (600 s) with a growing corpus kept in
 #                                         build-fuzz/work/TARGET; crashes go to build-fuzz/artifacts/TARGET/
@@ -98,6 +99,9 @@ case "${1:-check}" in
     run_target "$t" "$secs" "$@" ;;
   check)
     secs=${2:-20}
+    # Qt's hashes take a fixed seed too: otherwise the order of a hash's items, and with it the
+    # paths an input takes, change from run to run.
+    export QT_HASH_SEED=0
     build
     failed=()
     for t in $(targets); do

@@ -390,7 +390,8 @@ PropertyBag PropertyBag::fromText(const QString& text)
         line = line.trimmed();
         if (line.isEmpty())
             continue;
-        if (line.startsWith(QLatin1String("BeginProperty "))) {
+        // A key holds no "=", so a line with one is a value, also that of a key named BeginProperty.
+        if (line.startsWith(QLatin1String("BeginProperty ")) && !line.contains(QLatin1Char('='))) {
             if (block)
                 badText();
             block = Entry();

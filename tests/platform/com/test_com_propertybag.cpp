@@ -87,6 +87,9 @@ TEST(ComPropertyBag, TheTextFormKeepsEveryTypeAndValue)
     bag.WriteProperty(QStringLiteral("Tag"), Variant::null());
     bag.WriteProperty(QStringLiteral("Picture"), Variant::nothing());
     bag.WriteProperty(QStringLiteral("Font"), Variant(newStdFont(arial)), Variant(newStdFont()));
+    // Keys named as the text's own words are values like any other.
+    bag.WriteProperty(QStringLiteral("BeginProperty"), QStringLiteral("x"));
+    bag.WriteProperty(QStringLiteral("EndProperty"), int16_t(1));
 
     const QString text = bag.toText();
     EXPECT_TRUE(text.contains(QStringLiteral("BackColor = 16777215&\n"))) << text.toStdString();
