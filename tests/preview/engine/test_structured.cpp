@@ -32,6 +32,17 @@ protected:
     int count() { return colPreviewLines().Count(); }
     qint64 sizeOf(const QString& file) { return QFileInfo(file).size(); }
 
+    // `n` text records, `perPage` to a page; record i holds text(i).
+    template <class Text>
+    void recordTexts(int n, int perPage, Text text)
+    {
+        for (int i = 0; i < n; ++i) {
+            if (i > 0 && i % perPage == 0)
+                doc.NewPages();
+            doc.Preview(Variant(text(i)));
+        }
+    }
+
     // Three pages: text and figures, a bin on the first record of page 1.
     void recordThreePages()
     {
@@ -259,19 +270,11 @@ TEST_F(Structured, FailedSaveKeepsThePreviousFile)
 TEST_F(Structured, LoadedTextsOutliveTheirDocument)
 {
     doc.setFontName(QStringLiteral("Arial"));
-    for (int i = 0; i < 2000; ++i) {
-        if (i > 0 && i % 50 == 0)
-            doc.NewPages();
-        doc.Preview(Variant(QStringLiteral("first %1 ").arg(i) + QString(60, QChar(u'a' + i % 26))));
-    }
+    recordTexts(2000, 50, [](int i) { return QStringLiteral("first %1 ").arg(i) + QString(60, QChar(u'a' + i % 26)); });
     const QString first = dir + QStringLiteral("/first.str");
     save(first);
     doc.KillDoc();
-    for (int i = 0; i < 2000; ++i) {
-        if (i > 0 && i % 50 == 0)
-            doc.NewPages();
-        doc.Preview(Variant(QStringLiteral("second %1").arg(i)));
-    }
+    recordTexts(2000, 50, [](int i) { return QStringLiteral("second %1").arg(i); });
     const QString second = dir + QStringLiteral("/second.str");
     save(second);
 
@@ -299,11 +302,7 @@ TEST_F(Structured, LoadedTextsOutliveTheirDocument)
 TEST_F(Structured, HeldRecordsAndTextsOutliveTheirDocument)
 {
     doc.setFontName(QStringLiteral("Arial"));
-    for (int i = 0; i < 600; ++i) {
-        if (i > 0 && i % 100 == 0)
-            doc.NewPages();
-        doc.Preview(Variant(QStringLiteral("line %1 ").arg(i) + QString(40, QChar(u'a' + i % 26))));
-    }
+    recordTexts(600, 100, [](int i) { return QStringLiteral("line %1 ").arg(i) + QString(40, QChar(u'a' + i % 26)); });
     const QString file = dir + QStringLiteral("/held.str");
     save(file);
     doc.LoadStructured(file);
