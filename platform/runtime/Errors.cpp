@@ -127,15 +127,9 @@ RuntimeError toRuntimeError(std::exception_ptr p)
     }
 }
 
-bool skipOnError(const std::function<void()>& step)
+void recordError(std::exception_ptr p)
 {
-    try {
-        step();
-        return true;
-    } catch (...) {
-        Err().set(toRuntimeError(std::current_exception()));
-        return false;
-    }
+    Err().set(toRuntimeError(std::move(p)));
 }
 
 } // namespace platform::runtime

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <exception>
 #include <functional>
+#include <utility>
 
 namespace platform::runtime {
 
@@ -110,12 +111,30 @@ ErrObject& Err();
 // Turns whatever a step threw into a RuntimeError (a std::exception becomes error 51, Internal error).
 RuntimeError toRuntimeError(std::exception_ptr p);
 
+// Records what a step threw in Err, as toRuntimeError turns it.
+void recordError(std::exception_ptr p);
+
 // "A failing step is skipped": runs the step and records a failure in Err instead of propagating it.
-// Returns true when the step completed.
-bool skipOnError(const std::function<void()>& step);
+// Returns true when the step completed. Any callable is taken as it is (no std::function made), so
+// the loops that run it for every record pay nothing for it.
+template <class Step>
+bool skipOnError(Step&& step)
+{
+    try {
+        std::forward<Step>(step)();
+        return true;
+    } catch (...) {
+        recordError(std::current_exception());
+        return false;
+    }
+}
 
 // "Stops quietly at the first failure": runs the body; the first failure ends it, is recorded in Err
 // and goes no further. Returns true when the body completed.
-inline bool stopOnError(const std::function<void()>& body) { return skipOnError(body); }
+template <class Body>
+bool stopOnError(Body&& body)
+{
+    return skipOnError(std::forward<Body>(body));
+}
 
 } // namespace platform::runtime

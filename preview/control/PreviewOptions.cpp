@@ -72,7 +72,7 @@ void ApplyZoomButtons(Form& window)
 
 void ApplyCustomButtons(Form& window)
 {
-    for (const QString key : {QStringLiteral("CUSTOM"), QStringLiteral("CUSTOM2")})
+    for (const QString& key : {QStringLiteral("CUSTOM"), QStringLiteral("CUSTOM2")})
         onToolbarButton(window, key, [](platform::forms::Button& b) { b.setVisible(bShowCustomButton); });
 }
 

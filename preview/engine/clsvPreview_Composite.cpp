@@ -41,11 +41,7 @@ int16_t fifth(int16_t size)
 void clsvPreview::StoreUnsortedRecord(clsPreviewLine&& snapshot)
 {
     // A refused key is the one failure of these steps: the record is lost, the pen goes on.
-    try {
-        colPreviewLines().Add(vCurrentLine, PreviewLineKeyText(pen().nPage, pen().nCount).view());
-    } catch (...) {
-        Err().set(toRuntimeError(std::current_exception()));
-    }
+    skipOnError([&] { colPreviewLines().Add(vCurrentLine, PreviewLineKeyText(pen().nPage, pen().nCount).view()); });
     vCurrentLine = NewPreviewLine();
     *vCurrentLine = std::move(snapshot);
     skipOnError([&] { pen().nCount = CInt(int32_t(pen().nCount) + 1); });

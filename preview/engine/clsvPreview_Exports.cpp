@@ -46,18 +46,6 @@ void setPointer(int16_t pointer)
     skipOnError([&] { forms::Screen::setMousePointer(pointer); });
 }
 
-// One record's step of an export, skipped when it fails as skipOnError skips a step, without the
-// std::function (and its allocation) that skipOnError takes: the record loops run it for every record.
-template <class Step>
-void skipRecordOnError(Step step)
-{
-    try {
-        step();
-    } catch (...) {
-        Err().set(toRuntimeError(std::current_exception()));
-    }
-}
-
 // The working memory of the exports (the sorted list, the text grid) kept from one export for the
 // next, as the record blocks of a killed document are kept for the next document: a large document
 // exported again, or in the other format, then does not wait for the system to hand it new pages. At
@@ -768,7 +756,7 @@ void clsvPreview::SaveTextFile(bool bKeep)
                 return errno;
             TextFileGrid grid(cellWidth, cellHeight, records.size());
             for (const clsPreviewLine* line : records)
-                skipRecordOnError([&] { PutTextFileLine(*line, grid); });
+                skipOnError([&] { PutTextFileLine(*line, grid); });
             AnsiTextFile file(device);
             grid.forEachRow([&](const char* row, qsizetype end) {
                 while (end > 0 && row[end - 1] == ' ')
@@ -905,7 +893,7 @@ void clsvPreview::SaveHtmlFile(bool bKeep)
             file.line(QLatin1StringView("<BODY>"));
             file.line(QLatin1StringView("<P>"));
             for (const clsPreviewLine* line : records)
-                skipRecordOnError([&] { PutHtmlFileLine(file, *line); });
+                skipOnError([&] { PutHtmlFileLine(file, *line); });
             file.line(QLatin1StringView("</P>"));
             file.line(QLatin1StringView("</BODY>"));
             file.line(QLatin1StringView("</HTML>"));

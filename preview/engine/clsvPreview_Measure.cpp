@@ -106,12 +106,9 @@ int32_t measureHeight(const clsPreviewLine& pen, const QString& sText)
 
 int32_t clsvPreview::TextHeightPreview(const QString& sText)
 {
-    try {
-        return measureHeight(pen(), sText);
-    } catch (...) {
-        Err().set(toRuntimeError(std::current_exception()));
-        return 0;
-    }
+    int32_t height = 0;
+    skipOnError([&] { height = measureHeight(pen(), sText); });
+    return height;
 }
 
 int32_t clsvPreview::TextWidthPreview(const QString& sText)

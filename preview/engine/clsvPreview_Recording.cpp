@@ -177,7 +177,7 @@ void clsvPreview::Preview(const Variant& vNewValue)
         fresh->nCurrentY = toInteger(int32_t(fresh->nCurrentY) + TextHeightPreview(QStringLiteral("A")));
         fresh->nCount = toInteger(int32_t(fresh->nCount) + 1);
     };
-    try {
+    stopOnError([&] {
         // A text argument is taken as it is (what CStr gives for it) without the conversion's locale.
         const QString text = !present(vNewValue) ? pen().sText
                              : vNewValue.isString() ? vNewValue.stringRef()
@@ -190,9 +190,7 @@ void clsvPreview::Preview(const Variant& vNewValue)
         int32_t start = 1;
         for (int32_t i = 1; i <= 9999 && start <= length; ++i)
             store(NextWrapChunk(text, start, length));
-    } catch (...) {
-        Err().set(toRuntimeError(std::current_exception()));
-    }
+    });
 }
 
 void clsvPreview::PreviewAlign(const Variant& vNewValue, const Variant& vAlign)
