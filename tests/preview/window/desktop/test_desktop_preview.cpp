@@ -53,6 +53,21 @@ void whenOnScreen(QTimer& timer, std::function<QWidget*()> find, std::function<i
     timer.start(100);
 }
 
+// Whether the inside of a window shows on the display as drawn: a client area the display never got
+// stays black.
+bool drawnOnScreen(QWidget* window)
+{
+    const QPoint at = window->mapToGlobal(QPoint(0, 0));
+    const QImage shot = QGuiApplication::primaryScreen()
+                            ->grabWindow(0, at.x(), at.y(), window->width(), window->height())
+                            .toImage();
+    qsizetype black = 0;
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x)
+            black += (shot.pixel(x, y) & 0xffffff) == 0;
+    return !shot.isNull() && black * 2 < qsizetype(shot.width()) * shot.height();
+}
+
 class DesktopPreview : public PreviewWindowTest {
 protected:
     void SetUp() override
@@ -183,6 +198,7 @@ TEST_F(DesktopPreview, TheWindowWorksWithTheMouseAndTheKeyboard)
     QWidget* status = forms::internal::widget(w.StatusBar);
     const QRect pageRect = w.StatusBar.panelRects()[size_t(page.Index() - 1)];
     QTimer typist;
+    bool dialogDrawn = false;
     forms::testing::onNextModal([&] {
         // The page number is typed once the dialog has the keyboard.
         whenOnScreen(
@@ -191,7 +207,8 @@ TEST_F(DesktopPreview, TheWindowWorksWithTheMouseAndTheKeyboard)
                 QWidget* dialog = forms::internal::window(frmGotoPage::instance());
                 return dialog && dialog->isActiveWindow() ? dialog : nullptr;
             },
-            [](QWidget*) {
+            [&](QWidget* dialog) {
+                dialogDrawn = waitUntil([&] { return drawnOnScreen(dialog); }, 5000);
                 desktop::xdotoolLater({QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("100"),
                                        QStringLiteral("2"), QStringLiteral("Return")},
                                       300);
@@ -201,6 +218,7 @@ TEST_F(DesktopPreview, TheWindowWorksWithTheMouseAndTheKeyboard)
     desktop::click(centreOf(status, pageRect), 1, 2);
     ASSERT_TRUE(waitUntil([&] { return w.nCurrentPage == 1 && !frmGotoPage::instance().isLoaded(); }, 15000));
     EXPECT_EQ(canvasPage(), 1);
+    EXPECT_TRUE(dialogDrawn) << "the dialog's inside never reached the screen";
 }
 
 // A screenshot of the window with its toolbar and status bar: the toolbar's pictures are drawn, the
