@@ -53,19 +53,23 @@ void whenOnScreen(QTimer& timer, std::function<QWidget*()> find, std::function<i
     timer.start(100);
 }
 
-// Whether the inside of a window shows on the display as drawn: a client area the display never got
-// stays black.
+// Whether the display shows a window's inside as the window draws it: nine pixels in ten of the
+// screen's picture match the window's own rendering (a caret may blink in between).
 bool drawnOnScreen(QWidget* window)
 {
+    const QImage own = window->grab().toImage().convertToFormat(QImage::Format_RGB32);
     const QPoint at = window->mapToGlobal(QPoint(0, 0));
     const QImage shot = QGuiApplication::primaryScreen()
                             ->grabWindow(0, at.x(), at.y(), window->width(), window->height())
-                            .toImage();
-    qsizetype black = 0;
-    for (int y = 0; y < shot.height(); ++y)
-        for (int x = 0; x < shot.width(); ++x)
-            black += (shot.pixel(x, y) & 0xffffff) == 0;
-    return !shot.isNull() && black * 2 < qsizetype(shot.width()) * shot.height();
+                            .toImage()
+                            .convertToFormat(QImage::Format_RGB32);
+    if (shot.size() != own.size() || own.isNull())
+        return false;
+    qsizetype same = 0;
+    for (int y = 0; y < own.height(); ++y)
+        for (int x = 0; x < own.width(); ++x)
+            same += (own.pixel(x, y) & 0xffffff) == (shot.pixel(x, y) & 0xffffff);
+    return same * 10 >= qsizetype(own.width()) * own.height() * 9;
 }
 
 class DesktopPreview : public PreviewWindowTest {
