@@ -83,9 +83,35 @@ public:
     }
 };
 
+// Keeps a message box or file dialog on screen when the window manager minimises it.
+class MinimiseUndoer : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if (e->type() == QEvent::WindowStateChange && o->isWidgetType())
+            internal::restoreIfMinimisedByDesktop(static_cast<QWidget*>(o));
+        return false;
+    }
+};
+
 } // namespace
 
 namespace internal {
+
+void restoreIfMinimisedByDesktop(QWidget* window)
+{
+    if (!window->isMinimized() || window->windowModality() == Qt::NonModal ||
+        (window->windowFlags() & Qt::WindowMinimizeButtonHint))
+        return;
+    QTimer::singleShot(0, window, [window] {
+        if (!window->isMinimized())
+            return;
+        window->showNormal();
+        window->raise();
+        window->activateWindow();
+    });
+}
 
 void enteringModalLoop()
 {
@@ -181,6 +207,8 @@ int32_t MsgBox(const QString& prompt, int32_t buttons, std::optional<QString> ti
     box.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint
                        | (escape ? Qt::WindowCloseButtonHint : Qt::WindowFlags()));
     EscapeEater eater;
+    MinimiseUndoer undoer;
+    box.installEventFilter(&undoer);
     if (escape)
         box.setEscapeButton(escape);
     else
@@ -312,6 +340,8 @@ void CommonDialog::show(bool save)
             dialog.setDefaultSuffix(m.defaultExt);
         if (!m.fileName.isEmpty())
             dialog.selectFile(m.fileName);
+        MinimiseUndoer undoer;
+        dialog.installEventFilter(&undoer);
         internal::enteringModalLoop();
         if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {
             typed = dialog.selectedFiles().first();

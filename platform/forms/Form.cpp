@@ -194,8 +194,11 @@ protected:
     void changeEvent(QEvent* e) override
     {
         QWidget::changeEvent(e);
-        if (m_form && e->type() == QEvent::WindowStateChange)
+        if (m_form && e->type() == QEvent::WindowStateChange) {
+            if (m_form->impl().s.windowState != vbMinimized)
+                internal::restoreIfMinimisedByDesktop(this);
             FormPrivate::fireResizeIfChanged(*m_form);
+        }
     }
     void keyPressEvent(QKeyEvent* e) override
     {

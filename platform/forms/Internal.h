@@ -158,6 +158,11 @@ int16_t shiftOf(Qt::KeyboardModifiers modifiers);
 // that is about to start.
 void enteringModalLoop();
 
+// A modal window without a minimise button that the window manager minimised anyway (some draw the
+// button whatever a window asks for) is shown again: the windows it blocks could not bring it back.
+// Called when the window's state has changed.
+void restoreIfMinimisedByDesktop(QWidget* window);
+
 // The end of the program (the last or main form unloaded).
 void endProgram();
 

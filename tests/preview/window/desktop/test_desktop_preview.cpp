@@ -1,5 +1,6 @@
 // The preview window on a real desktop: the notification-area icon in a real tray, the window under a
 // window manager driven by the mouse and keyboard, and a screenshot of the window.
+#include "platform/forms/MsgBox.h"
 #include "platform/forms/NotifyIcon.h"
 #include "preview/window/frmGotoPage.h"
 #include "preview/window/frmTrayIcon.h"
@@ -223,6 +224,64 @@ TEST_F(DesktopPreview, TheWindowWorksWithTheMouseAndTheKeyboard)
     ASSERT_TRUE(waitUntil([&] { return w.nCurrentPage == 1 && !frmGotoPage::instance().isLoaded(); }, 15000));
     EXPECT_EQ(canvasPage(), 1);
     EXPECT_TRUE(dialogDrawn) << "the dialog's inside never reached the screen";
+}
+
+// Minimises a modal window through the window manager once it has the keyboard, as a click on the
+// minimise button that some window managers draw on every window does, and answers it with `keys`
+// once it is back. A window that stays minimised is closed by `close` after 15 s, so that its loop ends.
+struct MinimisedModal {
+    QTimer driver;
+    QTimer giveUp;
+    int minimised = 0;
+    bool cameBack = false;
+
+    void drive(std::function<QWidget*()> find, QString keys, std::function<void()> close)
+    {
+        giveUp.setSingleShot(true);
+        QObject::connect(&giveUp, &QTimer::timeout, close);
+        forms::testing::onNextModal([this, find, keys] {
+            giveUp.start(15000);
+            whenOnScreen(
+                driver, [find] { QWidget* window = find(); return window && window->isActiveWindow() ? window : nullptr; },
+                [this, keys](QWidget* window) {
+                    if (minimised == 0 || window->isMinimized()) {
+                        ++minimised;
+                        desktop::xdotoolLater({QStringLiteral("windowminimize"), QString::number(window->winId())},
+                                              200);
+                        return 1500;
+                    }
+                    cameBack = true;
+                    desktop::xdotoolLater(QStringList{QStringLiteral("key"), QStringLiteral("--delay"),
+                                                      QStringLiteral("100")}
+                                              + keys.split(QLatin1Char(' ')),
+                                          300);
+                    return 0;
+                });
+        });
+    }
+};
+
+// A modal dialog or message box that the window manager minimised (openbox draws the button although
+// they ask for none) comes back: nothing else could bring it back, and the preview would stay blocked.
+TEST_F(DesktopPreview, AModalDialogMinimisedByTheDesktopComesBack)
+{
+    showOnDesktop(2);
+    forms::Panel& page = w.StatusBar.Panels()(Variant(QStringLiteral("Page")));
+    QWidget* status = forms::internal::widget(w.StatusBar);
+    const QRect pageRect = w.StatusBar.panelRects()[size_t(page.Index() - 1)];
+    MinimisedModal dialog;
+    dialog.drive([] { return forms::internal::window(frmGotoPage::instance()); }, QStringLiteral("2 Return"),
+                 [] { frmGotoPage::instance().Hide(); });
+    desktop::click(centreOf(status, pageRect), 1, 2);
+    ASSERT_TRUE(waitUntil([&] { return !frmGotoPage::instance().Visible(); }, 20000));
+    EXPECT_TRUE(dialog.cameBack) << "minimised " << dialog.minimised << " time(s)";
+    EXPECT_EQ(w.nCurrentPage, 1);
+
+    MinimisedModal box;
+    box.drive([] { return QApplication::activeModalWidget(); }, QStringLiteral("Return"),
+              [] { QApplication::activeModalWidget()->hide(); });
+    EXPECT_EQ(forms::MsgBox(QStringLiteral("Keep the plan?"), forms::vbYesNo), forms::vbYes);
+    EXPECT_TRUE(box.cameBack) << "minimised " << box.minimised << " time(s)";
 }
 
 // A screenshot of the window with its toolbar and status bar: the toolbar's pictures are drawn, the
