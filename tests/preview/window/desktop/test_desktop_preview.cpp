@@ -54,6 +54,23 @@ void whenOnScreen(QTimer& timer, std::function<QWidget*()> find, std::function<i
     timer.start(100);
 }
 
+// The window that `find` gives, once it has the keyboard.
+std::function<QWidget*()> whenActive(std::function<QWidget*()> find)
+{
+    return [find] {
+        QWidget* window = find();
+        return window && window->isActiveWindow() ? window : nullptr;
+    };
+}
+
+// Types `keys` (xdotool key names, blank-separated) a moment later, one key each 100 ms.
+void typeLater(const QString& keys)
+{
+    desktop::xdotoolLater(QStringList{QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("100")}
+                              + keys.split(QLatin1Char(' ')),
+                          300);
+}
+
 // Whether the display shows a window's inside as the window draws it: nine pixels in ten of the
 // screen's picture match the window's own rendering (a caret may blink in between).
 bool drawnOnScreen(QWidget* window)
@@ -107,6 +124,13 @@ protected:
                                     .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
         ASSERT_FALSE(ids.isEmpty());
         desktop::xdotool({QStringLiteral("windowminimize"), ids.last()});
+    }
+
+    // The centre of the status bar's page panel, in screen pixels.
+    QPoint pagePanelCentre()
+    {
+        forms::Panel& page = w.StatusBar.Panels()(Variant(QStringLiteral("Page")));
+        return centreOf(forms::internal::widget(w.StatusBar), w.StatusBar.panelRects()[size_t(page.Index() - 1)]);
     }
 
     QPoint iconCentre()
@@ -199,28 +223,18 @@ TEST_F(DesktopPreview, TheWindowWorksWithTheMouseAndTheKeyboard)
     ASSERT_TRUE(waitUntil([&] { return w.nCurrentPage == 3; }));
     EXPECT_EQ(label(), "Page 4/4");
 
-    forms::Panel& page = w.StatusBar.Panels()(Variant(QStringLiteral("Page")));
-    QWidget* status = forms::internal::widget(w.StatusBar);
-    const QRect pageRect = w.StatusBar.panelRects()[size_t(page.Index() - 1)];
     QTimer typist;
     bool dialogDrawn = false;
     forms::testing::onNextModal([&] {
         // The page number is typed once the dialog has the keyboard.
-        whenOnScreen(
-            typist,
-            [] {
-                QWidget* dialog = forms::internal::window(frmGotoPage::instance());
-                return dialog && dialog->isActiveWindow() ? dialog : nullptr;
-            },
-            [&](QWidget* dialog) {
-                dialogDrawn = waitUntil([&] { return drawnOnScreen(dialog); }, 5000);
-                desktop::xdotoolLater({QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("100"),
-                                       QStringLiteral("2"), QStringLiteral("Return")},
-                                      300);
-                return 0;
-            });
+        whenOnScreen(typist, whenActive([] { return forms::internal::window(frmGotoPage::instance()); }),
+                     [&](QWidget* dialog) {
+                         dialogDrawn = waitUntil([&] { return drawnOnScreen(dialog); }, 5000);
+                         typeLater(QStringLiteral("2 Return"));
+                         return 0;
+                     });
     });
-    desktop::click(centreOf(status, pageRect), 1, 2);
+    desktop::click(pagePanelCentre(), 1, 2);
     ASSERT_TRUE(waitUntil([&] { return w.nCurrentPage == 1 && !frmGotoPage::instance().isLoaded(); }, 15000));
     EXPECT_EQ(canvasPage(), 1);
     EXPECT_TRUE(dialogDrawn) << "the dialog's inside never reached the screen";
@@ -228,11 +242,12 @@ TEST_F(DesktopPreview, TheWindowWorksWithTheMouseAndTheKeyboard)
 
 // Minimises a modal window through the window manager once it has the keyboard, as a click on the
 // minimise button that some window managers draw on every window does, and answers it with `keys`
-// once it is back. A window that stays minimised is closed by `close` after 15 s, so that its loop ends.
+// once it is back (the driver acts only on a window that is on screen and active). A window that
+// stays minimised is closed by `close` after 15 s, so that its loop ends.
 struct MinimisedModal {
     QTimer driver;
     QTimer giveUp;
-    int minimised = 0;
+    bool minimised = false;
     bool cameBack = false;
 
     void drive(std::function<QWidget*()> find, QString keys, std::function<void()> close)
@@ -241,22 +256,16 @@ struct MinimisedModal {
         QObject::connect(&giveUp, &QTimer::timeout, close);
         forms::testing::onNextModal([this, find, keys] {
             giveUp.start(15000);
-            whenOnScreen(
-                driver, [find] { QWidget* window = find(); return window && window->isActiveWindow() ? window : nullptr; },
-                [this, keys](QWidget* window) {
-                    if (minimised == 0 || window->isMinimized()) {
-                        ++minimised;
-                        desktop::xdotoolLater({QStringLiteral("windowminimize"), QString::number(window->winId())},
-                                              200);
-                        return 1500;
-                    }
-                    cameBack = true;
-                    desktop::xdotoolLater(QStringList{QStringLiteral("key"), QStringLiteral("--delay"),
-                                                      QStringLiteral("100")}
-                                              + keys.split(QLatin1Char(' ')),
-                                          300);
-                    return 0;
-                });
+            whenOnScreen(driver, whenActive(find), [this, keys](QWidget* window) {
+                if (!minimised) {
+                    minimised = true;
+                    desktop::xdotoolLater({QStringLiteral("windowminimize"), QString::number(window->winId())}, 200);
+                    return 1500;
+                }
+                cameBack = true;
+                typeLater(keys);
+                return 0;
+            });
         });
     }
 };
@@ -266,22 +275,24 @@ struct MinimisedModal {
 TEST_F(DesktopPreview, AModalDialogMinimisedByTheDesktopComesBack)
 {
     showOnDesktop(2);
-    forms::Panel& page = w.StatusBar.Panels()(Variant(QStringLiteral("Page")));
-    QWidget* status = forms::internal::widget(w.StatusBar);
-    const QRect pageRect = w.StatusBar.panelRects()[size_t(page.Index() - 1)];
     MinimisedModal dialog;
     dialog.drive([] { return forms::internal::window(frmGotoPage::instance()); }, QStringLiteral("2 Return"),
                  [] { frmGotoPage::instance().Hide(); });
-    desktop::click(centreOf(status, pageRect), 1, 2);
+    desktop::click(pagePanelCentre(), 1, 2);
     ASSERT_TRUE(waitUntil([&] { return !frmGotoPage::instance().Visible(); }, 20000));
-    EXPECT_TRUE(dialog.cameBack) << "minimised " << dialog.minimised << " time(s)";
+    EXPECT_TRUE(dialog.minimised);
+    EXPECT_TRUE(dialog.cameBack);
     EXPECT_EQ(w.nCurrentPage, 1);
 
     MinimisedModal box;
     box.drive([] { return QApplication::activeModalWidget(); }, QStringLiteral("Return"),
-              [] { QApplication::activeModalWidget()->hide(); });
+              [] {
+                  if (QWidget* open = QApplication::activeModalWidget())
+                      open->hide();
+              });
     EXPECT_EQ(forms::MsgBox(QStringLiteral("Keep the plan?"), forms::vbYesNo), forms::vbYes);
-    EXPECT_TRUE(box.cameBack) << "minimised " << box.minimised << " time(s)";
+    EXPECT_TRUE(box.minimised);
+    EXPECT_TRUE(box.cameBack);
 }
 
 // A screenshot of the window with its toolbar and status bar: the toolbar's pictures are drawn, the
