@@ -10,6 +10,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <spawn.h>
 #include <string>
@@ -84,6 +85,23 @@ int startXvfb()
     return digits.empty() ? -1 : std::atoi(digits.c_str());
 }
 
+// Whether a window manager runs on the display within 20 s: one that follows the desktop rules names
+// its check window on the root window. A window mapped before would never be given the keyboard.
+bool waitForWindowManager()
+{
+    for (int tries = 0; tries < 200; ++tries) {
+        if (FILE* out = popen("xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null", "r")) {
+            char line[256] = {};
+            const bool named = std::fgets(line, sizeof line, out) && std::strstr(line, "window id");
+            pclose(out);
+            if (named)
+                return true;
+        }
+        usleep(100 * 1000);
+    }
+    return false;
+}
+
 } // namespace
 
 bool start()
@@ -99,7 +117,8 @@ bool start()
     setenv("QT_QPA_PLATFORM", "xcb", 1);
     unsetenv("WAYLAND_DISPLAY");
     unsetenv("DBUS_SESSION_BUS_ADDRESS");  // the notification area is the X one, not a D-Bus watcher
-    if (!spawn({"openbox", "--sm-disable"})) {
+    if (!spawn({"openbox", "--sm-disable"}) || !waitForWindowManager()) {
+        std::fprintf(stderr, "desktop: the window manager did not come up\n");
         stop();
         return false;
     }

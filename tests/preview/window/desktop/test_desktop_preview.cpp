@@ -105,7 +105,7 @@ protected:
         show();
         QWidget* window = forms::internal::window(w);
         ASSERT_NE(window, nullptr);
-        ASSERT_TRUE(waitUntil([&] { return window->isVisible() && window->isActiveWindow(); }));
+        ASSERT_TRUE(waitUntil([&] { return window->isVisible() && window->isActiveWindow(); }, 20000));
         settle(300);
     }
 
@@ -131,6 +131,17 @@ protected:
     {
         forms::Panel& page = w.StatusBar.Panels()(Variant(QStringLiteral("Page")));
         return centreOf(forms::internal::widget(w.StatusBar), w.StatusBar.panelRects()[size_t(page.Index() - 1)]);
+    }
+
+    // Double-clicks the page panel until the go-to-page dialog has been on screen (`shown`), as a
+    // person whose double-click came too slowly for the desktop clicks again. The dialog's loop runs
+    // inside.
+    void openGoToPage(const bool& shown)
+    {
+        for (int attempt = 0; attempt < 3 && !shown; ++attempt) {
+            desktop::click(pagePanelCentre(), 1, 2);
+            waitUntil([&] { return shown; }, 3000);
+        }
     }
 
     QPoint iconCentre()
@@ -169,36 +180,37 @@ TEST_F(DesktopPreview, TheTrayIconRestoresAndItsMenuExits)
     minimise();
     ASSERT_TRUE(waitUntil([&] { return !w.Visible(); })) << "a minimised preview hides into its icon";
     EXPECT_TRUE(tray.IconAdded());
-    bool menuOpened = false;
+    // The desktop takes the keyboard from the hidden window a moment later, and the program, becoming
+    // inactive then, closes any menu it has open: the menu is asked for once that has happened.
+    waitUntil([] { return QGuiApplication::applicationState() != Qt::ApplicationActive; }, 3000);
+    bool menuShown = false;
     QTimer chooser;
-    forms::testing::onNextModal([&] {
-        menuOpened = true;
-        // The menu holds Restore, About and Exit: Exit is clicked once the menu is on screen. A click
-        // that reaches the display before the menu has taken the pointer is lost, so it is repeated.
-        whenOnScreen(
-            chooser, [] { return QApplication::activePopupWidget(); },
-            [](QWidget* popup) {
-                auto* menu = qobject_cast<QMenu*>(popup);
-                for (QAction* action : menu ? menu->actions() : QList<QAction*>()) {
-                    if (action->text().remove(QLatin1Char('&')) == QLatin1String("Exit")) {
-                        const QPoint at = menu->mapToGlobal(menu->actionGeometry(action).center());
-                        desktop::xdotoolLater({QStringLiteral("mousemove"), QString::number(at.x()),
-                                               QString::number(at.y()), QStringLiteral("click"),
-                                               QStringLiteral("1")},
-                                              200);
-                        return 2000;
-                    }
+    // The menu holds Restore, About and Exit: Exit is clicked once the menu is on screen. A click that
+    // reaches the display before the menu has taken the pointer is lost, so it is repeated.
+    whenOnScreen(
+        chooser, [] { return QApplication::activePopupWidget(); },
+        [&menuShown](QWidget* popup) {
+            menuShown = true;
+            auto* menu = qobject_cast<QMenu*>(popup);
+            for (QAction* action : menu ? menu->actions() : QList<QAction*>()) {
+                if (action->text().remove(QLatin1Char('&')) == QLatin1String("Exit")) {
+                    const QPoint at = menu->mapToGlobal(menu->actionGeometry(action).center());
+                    desktop::xdotoolLater({QStringLiteral("mousemove"), QString::number(at.x()),
+                                           QString::number(at.y()), QStringLiteral("click"), QStringLiteral("1")},
+                                          200);
+                    return 2000;
                 }
-                return 0;  // no Exit in the menu: the wait below fails
-            });
-    });
-    // A right-click that the tray has not passed on yet is given again.
-    for (int attempt = 0; attempt < 3 && !menuOpened && w.isLoaded(); ++attempt) {
+            }
+            return 0;  // no Exit in the menu: the wait below fails
+        });
+    // A right-click that the tray has not passed on, or whose menu closed before it showed, is given
+    // again.
+    for (int attempt = 0; attempt < 4 && !menuShown && w.isLoaded(); ++attempt) {
         desktop::click(icon, 3);
-        waitUntil([&] { return menuOpened || !w.isLoaded(); }, 4000);
+        waitUntil([&] { return menuShown || !w.isLoaded(); }, 4000);
     }
-    ASSERT_TRUE(waitUntil([&] { return !w.isLoaded(); }, 15000)) << "the menu opened: " << menuOpened;
-    EXPECT_TRUE(menuOpened);
+    ASSERT_TRUE(waitUntil([&] { return !w.isLoaded(); }, 15000)) << "the menu was shown: " << menuShown;
+    EXPECT_TRUE(menuShown);
     EXPECT_FALSE(tray.IconAdded());
     EXPECT_TRUE(forms::testing::shownNotifyIcons().empty());
     EXPECT_EQ(colPreviewLines().Count(), 0);
@@ -224,17 +236,19 @@ TEST_F(DesktopPreview, TheWindowWorksWithTheMouseAndTheKeyboard)
     EXPECT_EQ(label(), "Page 4/4");
 
     QTimer typist;
+    bool dialogShown = false;
     bool dialogDrawn = false;
     forms::testing::onNextModal([&] {
         // The page number is typed once the dialog has the keyboard.
         whenOnScreen(typist, whenActive([] { return forms::internal::window(frmGotoPage::instance()); }),
                      [&](QWidget* dialog) {
+                         dialogShown = true;
                          dialogDrawn = waitUntil([&] { return drawnOnScreen(dialog); }, 5000);
                          typeLater(QStringLiteral("2 Return"));
                          return 0;
                      });
     });
-    desktop::click(pagePanelCentre(), 1, 2);
+    openGoToPage(dialogShown);
     ASSERT_TRUE(waitUntil([&] { return w.nCurrentPage == 1 && !frmGotoPage::instance().isLoaded(); }, 15000));
     EXPECT_EQ(canvasPage(), 1);
     EXPECT_TRUE(dialogDrawn) << "the dialog's inside never reached the screen";
@@ -278,7 +292,7 @@ TEST_F(DesktopPreview, AModalDialogMinimisedByTheDesktopComesBack)
     MinimisedModal dialog;
     dialog.drive([] { return forms::internal::window(frmGotoPage::instance()); }, QStringLiteral("2 Return"),
                  [] { frmGotoPage::instance().Hide(); });
-    desktop::click(pagePanelCentre(), 1, 2);
+    openGoToPage(dialog.minimised);
     ASSERT_TRUE(waitUntil([&] { return !frmGotoPage::instance().Visible(); }, 20000));
     EXPECT_TRUE(dialog.minimised);
     EXPECT_TRUE(dialog.cameBack);
