@@ -12,6 +12,7 @@
 #include <QStringList>
 #include <cmath>
 #include <cstring>
+#include <vector>
 #include <gtest/gtest.h>
 
 using namespace PreviewGlobals;
@@ -282,6 +283,106 @@ TEST_F(Recording, WordWrapWithoutPrintableWidthGivesOneWordPerLine)
     doc.setCurrentX(0);
     doc.Preview(Variant(""));
     EXPECT_EQ(count(), 5);
+}
+
+namespace {
+
+// A text of `size` characters from a small fixed generator: words of letters and digits of varied
+// lengths, now and then a run too long for any line, joined by the break characters and by
+// characters that break nothing (line feeds, tabs, semicolons, accented letters).
+QString generatedText(int size, uint32_t seed)
+{
+    static const QString letters = QStringLiteral("abcdefghijklmnopqrstuvwxyzAVWTLYMi0123456789\u00e9\u00e0\u20ac");
+    static const QString joins = QStringLiteral("    ,,..--\r\n\t;");
+    uint32_t state = seed;
+    const auto next = [&state](uint32_t n) {
+        state = state * 1664525u + 1013904223u;
+        return (state >> 8) % n;
+    };
+    QString text;
+    while (text.size() < size) {
+        const uint32_t length = next(40) == 0 ? 120 + next(80) : 1 + next(12);
+        for (uint32_t i = 0; i < length; ++i)
+            text += letters.at(next(uint32_t(letters.size())));
+        text += joins.at(next(uint32_t(joins.size())));
+        if (next(6) == 0)
+            text += joins.at(next(uint32_t(joins.size())));
+    }
+    return text.left(size);
+}
+
+struct WrapCase {
+    const char* name;
+    const char* font;
+    float size;
+    bool bold;
+    int16_t orientation;
+    int16_t x;
+    int16_t y;
+    QString text;
+    std::vector<int> pieces; // the length of every record, in order
+};
+
+} // namespace
+
+// The pieces word wrap cuts, on fonts, pen positions and texts that exercise the choice of the break:
+// kerning next to the break, runs wider than the line, breaks in a row, line ends inside the text and
+// a pen low enough on the page that the line advance overflows.
+TEST_F(Recording, WordWrapPieces)
+{
+    const QString prose = QStringLiteral(
+        "The balance of each card, carried from month to month, grows with its rate. Pay the smallest "
+        "first - or the dearest - and the rest follow; the pledge goes on, month by month, until "
+        "every creditor is paid. ");
+    const QString kerned = QStringLiteral("AVA To, WAVY Ta. LTA-YoYo AWAY. Te, Wa-Va. \"T.\" F, P. ");
+    const QString lines = QStringLiteral(
+        "The first line of the row, with more words in it than the page has room for on one line of it, "
+        "and then some more words after those, and more again, to run well past the right edge of the page,\r\nthen a second line that ends in a carriage return alone "
+        "and that runs on past the right edge of the page as well, and on, and on again, past it once more\rthird.\nA line that a line feed began and "
+        "that only the next carriage return ends, long enough to be cut in two as well, long enough twice over\r");
+    const WrapCase cases[] = {
+        {"prose", "Arial", 10, false, 1, 0, 0, prose.repeated(4), {122, 122, 120, 122, 123, 124, 87}},
+        {"kerning", "Times New Roman", 12, false, 1, 0, 0, kerned.repeated(10), {93, 95, 95, 95, 93, 69}},
+        {"indented", "Courier New", 10, false, 1, 3000, 0, generatedText(900, 1), {72, 304, 50, 413, 61}},
+        {"breaks in a row", "Arial", 10, false, 1, 0, 0,
+         QStringLiteral(" ,.- a,,b..c--d  e") + QString(40, u'M') + QString(90, u' ') + QStringLiteral(".,-x") +
+             QString(60, u'-') + QStringLiteral("W, W. W- ").repeated(30),
+         {107, 147, 108, 108, 12}},
+        {"line ends", "Arial", 10, false, 1, 0, 0, lines.repeated(3),
+         {120, 197, 157, 138, 197, 157, 138, 197, 157, 18}},
+        {"landscape bold", "Times New Roman", 14, true, 2, 0, 0, generatedText(1200, 2),
+         {116, 127, 376, 92, 160, 307, 22}},
+        {"no room", "Arial", 10, false, 1, 10900, 0, prose,
+         {4, 8, 3, 5, 5, 1, 8, 5, 6, 3, 6, 1, 6, 5, 4, 5, 1, 4, 4, 9, 6, 1, 1, 3,
+          4, 8, 1, 1, 4, 4, 5, 8, 4, 7, 5, 3, 1, 6, 3, 6, 1, 6, 6, 9, 3, 5, 1}},
+        {"line advance overflows", "Arial", 10, false, 1, 0, 32200, generatedText(1500, 3), {87, 141, 164}},
+        {"generated", "Arial", 8, false, 1, 0, 0, generatedText(1500, 4),
+         {214, 187, 40, 184, 186, 197, 412, 47, 33}},
+    };
+    for (const WrapCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        doc.KillDoc();
+        bWordWrap = true;
+        doc.setFontName(QString::fromLatin1(c.font));
+        doc.setFontSize(c.size);
+        doc.setFontBold(c.bold);
+        doc.setOrientation(c.orientation);
+        doc.Width();
+        doc.setCurrentX(c.x);
+        doc.setCurrentY(c.y);
+        doc.Preview(Variant(c.text));
+        std::vector<int> pieces;
+        QString joined;
+        for (int i = 1; i <= count(); ++i) {
+            pieces.push_back(int(record(i).sText.size()));
+            joined += record(i).sText;
+        }
+        EXPECT_TRUE(c.text.startsWith(joined));
+        QString listed;
+        for (int n : pieces)
+            listed += QString::number(n) + QLatin1Char(',');
+        EXPECT_EQ(pieces, c.pieces) << qPrintable(listed);
+    }
 }
 
 TEST_F(Recording, PreviewAlignPlacesThePen)
