@@ -4,8 +4,10 @@
 #include "platform/runtime/Conversions.h"
 #include "platform/runtime/Errors.h"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
+#include <vector>
 
 using namespace platform::runtime;
 using namespace PreviewGlobals;
@@ -239,21 +241,51 @@ inline bool isBreakCharacter(QChar c)
 // The next piece of a wrapped text from `nStart` (1-based, advanced past the piece): the longest run
 // ending at a break character that is narrower than the line, else the shortest such run, else the
 // rest of the text. Pieces keep their break character.
+//
+// A run never measures narrower than a shorter run from the same start, so the runs that fit are
+// the shortest ones: the longest of them is found by measuring runs of 1, 2, 4, ... break characters
+// until one is too wide, and then halving the gap. Only runs of up to about twice a line are measured,
+// not the rest of the text.
 QString clsvPreview::NextWrapChunk(const QString& sText, int32_t& nStart, int32_t nLength)
 {
     const int32_t limit = nPrintableWidth - 2 * int32_t(nMarginWidth) - int32_t(pen().nCurrentX);
+    // The break positions from nStart on (1-based), found as far as the search has asked.
+    std::vector<int32_t> breaks;
+    int32_t scanned = nStart - 1;
+    const auto breakAt = [&](size_t k) -> int32_t {
+        while (breaks.size() <= k && scanned < nLength) {
+            ++scanned;
+            if (isBreakCharacter(sText.at(scanned - 1)))
+                breaks.push_back(scanned);
+        }
+        return k < breaks.size() ? breaks[k] : 0;
+    };
+    const auto run = [&](int32_t end) { return sText.mid(nStart - 1, end - nStart + 1); };
+    const auto fits = [&](int32_t end) { return TextWidthPreview(run(end)) < limit; };
+
     QString piece;
-    bool found = false;
-    for (int32_t pos = nLength; pos >= nStart; --pos) {
-        if (!isBreakCharacter(sText.at(pos - 1)))
-            continue;
-        piece = sText.mid(nStart - 1, pos - nStart + 1);
-        found = true;
-        if (TextWidthPreview(piece) < limit)
-            break;
-    }
-    if (!found)
+    if (breakAt(0) == 0) {
         piece = sText.mid(nStart - 1);
+    } else if (!fits(breaks[0])) {
+        piece = run(breaks[0]);
+    } else {
+        // Run `fitting` fits; run `tooWide` is too wide or lies past the last break character.
+        size_t fitting = 0;
+        size_t tooWide = 1;
+        while (breakAt(tooWide) != 0 && fits(breaks[tooWide])) {
+            fitting = tooWide;
+            tooWide = 2 * tooWide + 1;
+        }
+        tooWide = std::min(tooWide, breaks.size());
+        while (tooWide - fitting > 1) {
+            const size_t middle = fitting + (tooWide - fitting) / 2;
+            if (fits(breaks[middle]))
+                fitting = middle;
+            else
+                tooWide = middle;
+        }
+        piece = run(breaks[fitting]);
+    }
     nStart += static_cast<int32_t>(piece.size());
     return piece;
 }
