@@ -1,7 +1,7 @@
 #pragma once
 // The user32 functions the system calls, over the forms layer: the mouse position, the window under
-// it and the active window. Window handles are the forms layer's hWnd values (forms and controls);
-// positions are global screen pixels.
+// it, the active window, window stacking and the redraw lock. Window handles are the forms layer's
+// hWnd values (forms and controls); positions are global screen pixels.
 #include <QString>
 #include <cstdint>
 #include <vector>
@@ -24,6 +24,24 @@ HWND WindowFromPoint(int32_t x, int32_t y);
 
 // The program's active form; 0 when none of its forms is active.
 HWND GetActiveWindow();
+
+// Window stacking (SetWindowPos) of one of the program's forms, the only change of place the layer's
+// callers ask for: with both SWP_NOMOVE and SWP_NOSIZE, hWndInsertAfter HWND_TOPMOST keeps the form
+// above the other windows and HWND_NOTOPMOST ends that; the position and size arguments are unused.
+// Nonzero on success; 0 for a handle that is no loaded form, for another position or for a call
+// that would move or size the window.
+inline constexpr HWND HWND_TOPMOST = -1;
+inline constexpr HWND HWND_NOTOPMOST = -2;
+inline constexpr uint32_t SWP_NOSIZE = 0x0001;
+inline constexpr uint32_t SWP_NOMOVE = 0x0002;
+int32_t SetWindowPos(HWND hWnd, HWND hWndInsertAfter, int32_t X, int32_t Y, int32_t cx, int32_t cy,
+                     uint32_t wFlags);
+
+// Redraw lock (LockWindowUpdate): at most one window of the program has its drawing stopped at a
+// time. A form's handle locks that form, and fails (0) while another lock holds or when the handle is
+// no loaded form; 0 ends whichever lock holds, which then draws again, and succeeds with or without
+// one. A lock ends by itself when its form unloads. Nonzero on success.
+int32_t LockWindowUpdate(HWND hWndLock);
 
 // Messages (user32_messages.cpp). The only message the layer's windows take this way is the
 // WIN.INI change notice, sent to every top-level window with HWND_BROADCAST and the name of the

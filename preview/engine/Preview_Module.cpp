@@ -146,20 +146,24 @@ void BringWindowToTop(platform::forms::Form& frm, bool)
     frm.BringToTop();
 }
 
+// One window at a time holds the redraw lock: ending it ends whichever window holds it, and a lock
+// asked for while another window holds one is refused.
 void LockWindowRedraw(platform::forms::Form& frm, bool bFlag)
 {
+    using namespace platform::win32;
     if (bFlag) {
-        frm.LockRedraw(false);
+        LockWindowUpdate(0);
         frm.Refresh();
     } else {
-        frm.LockRedraw(true);
+        LockWindowUpdate(frm.hWnd());
     }
 }
 
 void SetTopMost(platform::forms::Form& frm, bool& bFlag)
 {
-    frm.SetTopMost(bFlag);
-    bFlag = true; // the window manager accepted the request
+    using namespace platform::win32;
+    const HWND position = bFlag ? HWND_TOPMOST : HWND_NOTOPMOST;
+    bFlag = SetWindowPos(frm.hWnd(), position, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE) != 0;
 }
 
 void ResetZoomCursor(int64_t hWnd)

@@ -70,7 +70,8 @@ void SavePreviewPosition(platform::forms::Form& frm);
 
 // Places the window at the top of the z-order without moving or sizing it; the flag changes nothing.
 void BringWindowToTop(platform::forms::Form& frm, bool bFlag);
-// bFlag True ends the redraw lock and repaints the window; False locks the window's redraw.
+// bFlag True ends the redraw lock, whichever window holds it, and repaints this window; False locks
+// this window's redraw, which does nothing while another window holds the lock.
 void LockWindowRedraw(platform::forms::Form& frm, bool bFlag);
 // Makes the window topmost (bFlag True) or not; afterwards bFlag tells whether that succeeded.
 void SetTopMost(platform::forms::Form& frm, bool& bFlag);

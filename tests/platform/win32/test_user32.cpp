@@ -92,3 +92,84 @@ TEST(User32, CursorPositionAndActiveWindow)
     a.Hide();
     EXPECT_EQ(GetActiveWindow(), 0);
 }
+
+namespace {
+
+bool staysOnTop(const forms::Form& f)
+{
+    QWidget* w = forms::internal::window(f);
+    return w && w->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+}
+
+bool draws(const forms::Form& f)
+{
+    QWidget* w = forms::internal::window(f);
+    return w && w->updatesEnabled();
+}
+
+} // namespace
+
+TEST(User32, SetWindowPosChangesOnlyTheStackingOfALoadedForm)
+{
+    forms::testing::onProgramEnd([] {});
+    PointForm shown;
+    shown.Show();
+    PointForm never; // never loaded: it has no window
+    const uint32_t inPlace = SWP_NOMOVE | SWP_NOSIZE;
+    struct Case {
+        const char* what;
+        HWND hWnd;
+        HWND after;
+        uint32_t flags;
+        int32_t result;
+        bool onTop;
+    };
+    const Case cases[] = {
+        {"topmost", shown.hWnd(), HWND_TOPMOST, inPlace, 1, true},
+        {"a move is not offered", shown.hWnd(), HWND_NOTOPMOST, SWP_NOSIZE, 0, true},
+        {"a size is not offered", shown.hWnd(), HWND_NOTOPMOST, SWP_NOMOVE, 0, true},
+        {"another position is not offered", shown.hWnd(), 1, inPlace, 0, true},
+        {"not topmost", shown.hWnd(), HWND_NOTOPMOST, inPlace, 1, false},
+        {"a control's handle", shown.pict.hWnd(), HWND_TOPMOST, inPlace, 0, false},
+        {"no window", 0, HWND_TOPMOST, inPlace, 0, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(SetWindowPos(c.hWnd, c.after, 0, 0, 0, 0, c.flags), c.result) << c.what;
+        EXPECT_EQ(staysOnTop(shown), c.onTop) << c.what;
+    }
+    EXPECT_EQ(SetWindowPos(never.hWnd(), HWND_TOPMOST, 0, 0, 0, 0, inPlace), 0);
+    EXPECT_FALSE(never.isLoaded());
+}
+
+TEST(User32, OneWindowAtATimeHoldsTheRedrawLock)
+{
+    forms::testing::onProgramEnd([] {});
+    PointForm a;
+    PointForm b;
+    a.Show();
+    b.Show();
+    ASSERT_NE(LockWindowUpdate(a.hWnd()), 0);
+    EXPECT_FALSE(draws(a));
+    EXPECT_EQ(LockWindowUpdate(b.hWnd()), 0) << "a holds the lock";
+    EXPECT_TRUE(draws(b));
+    EXPECT_EQ(LockWindowUpdate(a.hWnd()), 0) << "even a itself cannot lock again";
+
+    // No window ends whichever lock holds, and succeeds without one too.
+    EXPECT_NE(LockWindowUpdate(0), 0);
+    EXPECT_TRUE(draws(a));
+    EXPECT_NE(LockWindowUpdate(0), 0);
+
+    // A lock ends with its form's window: unloaded and loaded again, the form draws and b can lock.
+    ASSERT_NE(LockWindowUpdate(a.hWnd()), 0);
+    a.Unload();
+    a.Show();
+    EXPECT_TRUE(draws(a));
+    EXPECT_NE(LockWindowUpdate(b.hWnd()), 0);
+    EXPECT_FALSE(draws(b));
+    EXPECT_NE(LockWindowUpdate(0), 0);
+    EXPECT_TRUE(draws(b));
+
+    PointForm never;
+    EXPECT_EQ(LockWindowUpdate(never.hWnd()), 0) << "a form never loaded has no window to lock";
+    EXPECT_EQ(LockWindowUpdate(b.pict.hWnd()), 0) << "a control is not locked on its own";
+}

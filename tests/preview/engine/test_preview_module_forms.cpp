@@ -82,21 +82,45 @@ TEST(PreviewModuleWindows, SavePreviewPositionWritesLeftAndTop)
     EXPECT_EQ(GetSetting("PrintPreview", "PreviewPosition", "Top").toStdString(), "900");
 }
 
-TEST(PreviewModuleWindows, StackingHelpersReportSuccess)
+TEST(PreviewModuleWindows, SetTopMostGivesBackTheCallsSuccess)
 {
     frmLists f;
     f.Show();
+    const auto onTop = [&] { return internal::window(f)->windowFlags().testFlag(Qt::WindowStaysOnTopHint); };
     bool flag = true;
     SetTopMost(f, flag);
     EXPECT_TRUE(flag);
+    EXPECT_TRUE(onTop());
     flag = false;
     SetTopMost(f, flag);
-    EXPECT_TRUE(flag); // the flag holds the call's success, not the request
-    LockWindowRedraw(f, false);
-    LockWindowRedraw(f, true);
+    EXPECT_TRUE(flag) << "the flag holds the call's success, not the request";
+    EXPECT_FALSE(onTop());
     BringWindowToTop(f, false);
     EXPECT_TRUE(f.Visible());
     f.Unload();
+
+    frmLists never; // never loaded: no window to stack
+    flag = true;
+    SetTopMost(never, flag);
+    EXPECT_FALSE(flag);
+}
+
+TEST(PreviewModuleWindows, EndingTheRedrawLockEndsItForWhicheverWindowHoldsIt)
+{
+    frmLists a;
+    frmLists b;
+    a.Show();
+    b.Show();
+    const auto draws = [](const Form& f) { return internal::window(f)->updatesEnabled(); };
+    LockWindowRedraw(a, false);
+    EXPECT_FALSE(draws(a));
+    LockWindowRedraw(b, false);
+    EXPECT_TRUE(draws(b)) << "a holds the lock";
+    LockWindowRedraw(b, true);
+    EXPECT_TRUE(draws(a));
+    EXPECT_TRUE(draws(b));
+    a.Unload();
+    b.Unload();
 }
 
 namespace {
