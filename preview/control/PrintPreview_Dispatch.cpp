@@ -1,10 +1,6 @@
 // The handlers of the dispatch interface `_PrintPreview`: each accessor of the member table calls the
 // control's member of the same name. Arguments arrive already converted to the types the table
 // declares.
-//
-// A member of the table without a handler here would answer error 445 (Object doesn't support this
-// action); PREVIEW_NOT_YET keeps such a member behind its guard, so a shown preview keeps ignoring it
-// silently.
 #include "platform/runtime/Errors.h"
 #include "preview/control/PreviewOptions.h"
 #include "preview/control/PrintPreview.h"
@@ -35,13 +31,6 @@ void PrintPreview::registerHandlers()
         return nothingReturned();                                                                          \
     })
 #define PREVIEW_READONLY(Name) d.onGet(id##Name, [this](Args&) { return Variant(Name()); })
-    // A member not offered yet: under a guard it still returns silently while the guard holds.
-#define PREVIEW_NOT_YET(id, accessor, guard)                                                               \
-    d.on(id, accessor, [](Args&) -> Variant {                                                              \
-        if (guard())                                                                                       \
-            return nothingReturned();                                                                      \
-        raiseError(errActionNotSupported);                                                                 \
-    })
 
     // ---- pen and document, forwarded ----
     PREVIEW_PROPERTY(CurrentX, toInteger);
@@ -284,7 +273,6 @@ void PrintPreview::registerHandlers()
         return nothingReturned();
     });
 
-#undef PREVIEW_NOT_YET
 #undef PREVIEW_READONLY
 #undef PREVIEW_PROPERTY
 }

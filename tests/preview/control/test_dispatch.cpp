@@ -1,5 +1,5 @@
-// Late binding of the control: every dispatch identifier of the table reaches its member, names map
-// back to their identifiers, and members not offered yet would answer error 445.
+// Late binding of the control: every dispatch identifier of the table reaches its member and names map
+// back to their identifiers.
 #include "platform/com/StdFont.h"
 #include "platform/forms/Testing.h"
 #include "platform/printing/Printer.h"
@@ -21,16 +21,13 @@ using controltest::errorNumberOf;
 
 namespace {
 
-// Members, or accessors of members, that answer 445 until their own parts are built.
-const QSet<QString> kNotYet = {};
-
 // Members that the sample arguments make fail: a sort column that no column has, and Nothing for a
 // database or a grid.
 const QHash<QString, int> kSampleErrors = {
     {QStringLiteral("Report_AddSort"), 5},     {QStringLiteral("Report_Query"), 91},
     {QStringLiteral("GridPreview"), 91},       {QStringLiteral("DBGridPreview"), 91},
     {QStringLiteral("MSFlexGridPreview"), 91},
-    // The preview window's toolbar is not built, so it holds no custom buttons to show.
+    // The preview window's toolbar was built while the custom buttons were off, so it holds none to show.
     {QStringLiteral("ShowCustomButton.let"), 35601},
 };
 
@@ -112,8 +109,6 @@ TEST_F(ControlDispatch, EveryIdentifierReachesItsMemberAndEveryNameMapsBack)
         EXPECT_EQ(id, m.id) << qPrintable(name);
 
         auto expected = [&](const QString& accessor) {
-            if (kNotYet.contains(name) || kNotYet.contains(name + accessor))
-                return 445;
             return kSampleErrors.value(name + accessor, kSampleErrors.value(name, 0));
         };
         if (m.isMethod()) {
