@@ -337,9 +337,11 @@ TEST_F(Recording, WordWrapPieces)
     const QString kerned = QStringLiteral("AVA To, WAVY Ta. LTA-YoYo AWAY. Te, Wa-Va. \"T.\" F, P. ");
     const QString lines = QStringLiteral(
         "The first line of the row, with more words in it than the page has room for on one line of it, "
-        "and then some more words after those, and more again, to run well past the right edge of the page,\r\nthen a second line that ends in a carriage return alone "
-        "and that runs on past the right edge of the page as well, and on, and on again, past it once more\rthird.\nA line that a line feed began and "
-        "that only the next carriage return ends, long enough to be cut in two as well, long enough twice over\r");
+        "and then some more words after those, and more again, to run well past the right edge of the "
+        "page,\r\nthen a second line that ends in a carriage return alone and that runs on past the right "
+        "edge of the page as well, and on, and on again, past it once more\rthird.\nA line that a line "
+        "feed began and that only the next carriage return ends, long enough to be cut in two as well, "
+        "long enough twice over\r");
     const WrapCase cases[] = {
         {"prose", "Arial", 10, false, 1, 0, 0, prose.repeated(4), {122, 122, 120, 122, 123, 124, 87}},
         {"kerning", "Times New Roman", 12, false, 1, 0, 0, kerned.repeated(10), {93, 95, 95, 95, 93, 69}},
