@@ -1,5 +1,7 @@
 #include "platform/com/Registry.h"
 
+#include "platform/runtime/Errors.h"
+#include "platform/runtime/RegularFile.h"
 #include "platform/runtime/SafeSave.h"
 #include "platform/runtime/Settings.h"
 
@@ -8,7 +10,10 @@
 #include <QFileInfo>
 #include <QLockFile>
 
+#include <cerrno>
 #include <cstdlib>
+#include <sys/statvfs.h>
+#include <unistd.h>
 
 namespace platform::com {
 
@@ -18,6 +23,25 @@ QString& pathOverride()
 {
     static QString p;
     return p;
+}
+
+// Why no file can be made in `folder` (or, when it does not exist, in the nearest folder above it
+// that does): its file system is read-only or full, or the folder may not be written; an errno.
+int folderProblem(QString folder)
+{
+    while (!QFileInfo::exists(folder) && QFileInfo(folder).path() != folder)
+        folder = QFileInfo(folder).path();
+    const QByteArray native = QFile::encodeName(folder);
+    struct statvfs fs {};
+    if (::statvfs(native.constData(), &fs) == 0) {
+        if (fs.f_flag & ST_RDONLY)
+            return EROFS;
+        if (fs.f_bavail == 0)
+            return ENOSPC;
+    }
+    if (::access(native.constData(), W_OK) != 0)
+        return errno;
+    return EIO;
 }
 
 QString escapeValue(const QString& v)
@@ -94,23 +118,33 @@ void ClassRegistry::setPathOverride(const QString& file) { pathOverride() = file
 
 ClassRegistry ClassRegistry::load()
 {
-    QFile f(path());
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    return fromText(QString::fromUtf8(f.readAll()));
+    return fromText(QString::fromUtf8(runtime::readRegularFileOrEmpty(path())));
 }
 
-bool ClassRegistry::modify(const std::function<void(ClassRegistry&)>& change)
+bool ClassRegistry::modify(const std::function<void(ClassRegistry&)>& change, runtime::SaveResult* failure)
 {
+    const auto fail = [failure](const runtime::SaveResult& why) {
+        if (failure)
+            *failure = why;
+        return false;
+    };
     const QString file = path();
-    QDir().mkpath(QFileInfo(file).absolutePath());
+    const QString folder = QFileInfo(file).absolutePath();
+    if (!QDir().mkpath(folder))
+        return fail(runtime::saveFailure(folderProblem(folder)));
     QLockFile lock(file + QStringLiteral(".lock"));
     lock.setStaleLockTime(10000);
-    if (!lock.tryLock(10000))
-        return false;
+    if (!lock.tryLock(10000)) {
+        if (lock.error() == QLockFile::LockFailedError)
+            return fail({runtime::errPathFileAccess, QStringLiteral("Another program holds the class registry's lock."),
+                         EWOULDBLOCK});
+        // The lock file could not be made: the folder is read-only, full or not ours.
+        return fail(runtime::saveFailure(folderProblem(folder)));
+    }
     ClassRegistry reg = load();
     change(reg);
-    return bool(platform::runtime::saveFileReplacing(file, reg.toText().toUtf8()));
+    const runtime::SaveResult saved = runtime::saveFileReplacing(file, reg.toText().toUtf8());
+    return saved ? true : fail(saved);
 }
 
 std::optional<ClassEntry> ClassRegistry::findClass(const CLSID& clsid) const

@@ -21,6 +21,10 @@
 #include <functional>
 #include <optional>
 
+namespace platform::runtime {
+struct SaveResult;
+}
+
 namespace platform::com {
 
 struct ClassEntry {
@@ -53,8 +57,8 @@ public:
     // The registry as stored now (an absent file is an empty registry).
     static ClassRegistry load();
     // Reads, lets `change` modify, and writes back, under the lock; false when the file cannot be
-    // written.
-    static bool modify(const std::function<void(ClassRegistry&)>& change);
+    // written, and then `failure`, when given, tells why (the file stays as it was).
+    static bool modify(const std::function<void(ClassRegistry&)>& change, runtime::SaveResult* failure = nullptr);
 
     std::optional<ClassEntry> findClass(const CLSID& clsid) const;
     std::optional<CLSID> clsidFromProgId(const QString& progId) const;

@@ -2,14 +2,43 @@
 
 #include "platform/com/Dispatch.h"
 #include "platform/com/Registry.h"
+#include "platform/runtime/SafeSave.h"
 
 #include <QFileInfo>
 
+#include <cerrno>
 #include <dlfcn.h>
 
 namespace platform::com {
 
 namespace {
+
+// The result code of a registration whose registry file could not be written: the system's error
+// as the Win32 error that says the same, so that the caller learns what happened.
+HRESULT registryFailure(const runtime::SaveResult& why)
+{
+    constexpr auto fromWin32 = [](uint32_t code) { return hresult(0x80070000u | code); };
+    switch (why.systemError) {
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+        return fromWin32(112); // ERROR_DISK_FULL
+    case EROFS:
+        return fromWin32(19); // ERROR_WRITE_PROTECT
+    case ENOENT:
+    case ENOTDIR:
+        return fromWin32(3); // ERROR_PATH_NOT_FOUND
+    case EWOULDBLOCK:
+        return fromWin32(32); // ERROR_SHARING_VIOLATION: another program holds the registry
+    case EACCES:
+    case EPERM:
+    case EISDIR:
+    case 0: // the name stands for something that is not a file
+        return E_ACCESSDENIED;
+    default:
+        return fromWin32(29); // ERROR_WRITE_FAULT
+    }
+}
 
 // The class object of one class. While it exists it holds a lock on its server, so the library it
 // points into stays loaded for as long as a host keeps it.
@@ -72,6 +101,7 @@ HRESULT ServerModule::registerServer(const void* addressInLibrary)
     const QString path = libraryPathOf(addressInLibrary);
     if (path.isEmpty())
         return E_UNEXPECTED;
+    runtime::SaveResult failure;
     const bool ok = ClassRegistry::modify([&](ClassRegistry& reg) {
         for (const ServerClass& c : m_classes) {
             ClassEntry e;
@@ -98,19 +128,20 @@ HRESULT ServerModule::registerServer(const void* addressInLibrary)
             t.libraryPath = path;
             reg.registerTypeLib(t);
         }
-    });
-    return ok ? S_OK : E_ACCESSDENIED;
+    }, &failure);
+    return ok ? S_OK : registryFailure(failure);
 }
 
 HRESULT ServerModule::unregisterServer()
 {
+    runtime::SaveResult failure;
     const bool ok = ClassRegistry::modify([&](ClassRegistry& reg) {
         for (const ServerClass& c : m_classes)
             reg.unregisterClass(c.clsid);
         if (m_typeLib)
             reg.unregisterTypeLib(m_typeLib->libid, m_typeLib->majorVersion, m_typeLib->minorVersion);
-    });
-    return ok ? S_OK : E_ACCESSDENIED;
+    }, &failure);
+    return ok ? S_OK : registryFailure(failure);
 }
 
 QString libraryPathOf(const void* address)

@@ -3,17 +3,13 @@
 #include "platform/forms/Internal.h"
 #include "platform/forms/Screen.h"
 #include "platform/runtime/Errors.h"
+#include "platform/runtime/RegularFile.h"
 #include "platform/runtime/SafeSave.h"
 
 #include <QBuffer>
 #include <QFile>
 #include <QImage>
 #include <QImageReader>
-
-#include <cerrno>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace platform::forms {
 
@@ -52,9 +48,8 @@ namespace {
 // The largest picture file that is read; a bigger one is no picture.
 constexpr qint64 kMaxPictureFileBytes = 64LL * 1024 * 1024;
 
-// The bytes of a regular file, read in one go. A name from a file may name anything: a named pipe
-// or a device would block the reader or never end, so only a regular file of bounded size is read
-// (checked on the opened file, so that nothing can be swapped in between). Anything else is missing.
+// The bytes of a picture file. A name from a file may name anything: only a regular file of bounded
+// size is read; anything else is missing.
 QByteArray readPictureFile(const QString& path)
 {
     if (path.startsWith(QLatin1Char(':'))) {
@@ -64,33 +59,12 @@ QByteArray readPictureFile(const QString& path)
             raiseError(platform::runtime::errFileNotFound);
         return resource.readAll();
     }
-    const QByteArray native = QFile::encodeName(path);
-    const int fd = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0)
-        raiseError(platform::runtime::errFileNotFound);
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        raiseError(platform::runtime::errFileNotFound);
+    try {
+        return platform::runtime::readRegularFile(path, kMaxPictureFileBytes);
+    } catch (const platform::runtime::RuntimeError& e) {
+        raiseError(e.number() == platform::runtime::errOutOfMemory ? platform::runtime::errInvalidPicture
+                                                                   : platform::runtime::errFileNotFound);
     }
-    if (st.st_size > kMaxPictureFileBytes) {
-        ::close(fd);
-        raiseError(platform::runtime::errInvalidPicture);
-    }
-    QByteArray bytes;
-    bytes.resize(qsizetype(st.st_size));
-    qsizetype got = 0;
-    while (got < bytes.size()) {
-        const ssize_t n = ::read(fd, bytes.data() + got, size_t(bytes.size() - got));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        got += n;
-    }
-    ::close(fd);
-    bytes.truncate(got);
-    return bytes;
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "platform/printing/Printer.h"
 #include "platform/runtime/CodePage.h"
+#include "platform/runtime/RegularFile.h"
 #include "platform/runtime/SafeSave.h"
 #include "platform/runtime/Settings.h"
 
@@ -47,10 +48,7 @@ struct IniFile {
 IniFile load()
 {
     IniFile ini;
-    QFile file(winIniPath());
-    if (!file.open(QIODevice::ReadOnly))
-        return ini;
-    const QString text = runtime::fromAnsi(file.readAll());
+    const QString text = runtime::fromAnsi(runtime::readRegularFileOrEmpty(winIniPath()));
     Section* current = nullptr;
     for (QString line : text.split(QLatin1Char('\n'))) {
         if (line.endsWith(QLatin1Char('\r')))

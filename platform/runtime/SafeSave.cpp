@@ -36,11 +36,6 @@ int32_t errorForErrno(int code)
     }
 }
 
-SaveResult failed(int code)
-{
-    return {errorForErrno(code), QString::fromLocal8Bit(std::strerror(code))};
-}
-
 // The new file, which hands what has been written to the disk every few hundred kilobytes while the
 // writer goes on, so that the flush at the end waits only for the last of it instead of the whole
 // file. Starting the write-back changes nothing else: the flush still waits for every byte and
@@ -113,20 +108,32 @@ private:
 
 } // namespace
 
+SaveResult saveFailure(int code)
+{
+    return {errorForErrno(code), QString::fromLocal8Bit(std::strerror(code)), code};
+}
+
 SaveResult saveFileReplacing(const QString& path, const SaveWriter& write)
 {
     const QFileInfo target(path);
     if (!target.absoluteDir().exists())
-        return failed(ENOENT);
+        return saveFailure(ENOENT);
     if (target.isDir())
-        return failed(EISDIR);
+        return saveFailure(EISDIR);
+    // The rename would put a regular file in the place of a named pipe or a device (with the rights
+    // to do so, /dev/null itself); such a name cannot be written as a file.
+    if (target.exists() && !target.isFile())
+        return {errPathFileAccess, QStringLiteral("It is not a regular file.")};
     WriteBehindFile file(path);
     // Unbuffered: the buffered path of QSaveFile renames over the target even when its last flush
     // failed, so every write is checked by the writer instead.
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
-        const int code = errno;
+        int code = errno;
+        // The folder tells what is wrong with creating a file in it (read-only, no permission).
+        if (::access(QFile::encodeName(target.absolutePath()).constData(), W_OK) != 0)
+            code = errno;
         return {file.error() == QFileDevice::PermissionsError ? errPermissionDenied : errorForErrno(code),
-                file.errorString()};
+                file.errorString(), code};
     }
     int code = 0;
     try {
@@ -139,17 +146,19 @@ SaveResult saveFileReplacing(const QString& path, const SaveWriter& write)
         code = ENOSPC;
     if (code != 0) {
         file.cancelWriting();
-        return failed(code);
+        return saveFailure(code);
     }
     // Space a file system reserves lazily is only known to be there once the data is on disk.
     if (::fsync(file.handle()) != 0 && errno != EINVAL && errno != EROFS) {
         code = errno;
         file.cancelWriting();
-        return failed(code);
+        return saveFailure(code);
     }
     ReplacedFile replaced(target);
-    if (!file.commit())
-        return {errPathFileAccess, file.errorString()};
+    if (!file.commit()) {
+        code = errno;
+        return {errPathFileAccess, file.errorString(), code};
+    }
     replaced.release();
     return {};
 }
@@ -179,11 +188,12 @@ SaveResult saveFileReplacing(const QString& path, const QByteArray& bytes)
     return saveFileReplacing(path, [&](QFileDevice& file) { return writeAll(file, bytes.constData(), bytes.size()); });
 }
 
-void saveFileOrRaise(const QString& path, const QByteArray& bytes)
+void raiseOnFailure(const SaveResult& result)
 {
-    const SaveResult r = saveFileReplacing(path, bytes);
-    if (!r)
-        raiseError(r.error, QStringLiteral("%1: %2").arg(errorText(r.error), r.reason));
+    if (!result)
+        raiseError(result.error, QStringLiteral("%1: %2").arg(errorText(result.error), result.reason));
 }
+
+void saveFileOrRaise(const QString& path, const QByteArray& bytes) { raiseOnFailure(saveFileReplacing(path, bytes)); }
 
 } // namespace platform::runtime

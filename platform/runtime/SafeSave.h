@@ -1,7 +1,9 @@
 #pragma once
 // Replacing a file safely: the new content goes to a file beside the target, every write and the
 // flush to disk are checked, and only then is it renamed over the target. A failure (full disk,
-// file-size limit, read-only folder) leaves the previous file exactly as it was.
+// file-size limit, read-only folder) leaves the previous file exactly as it was. Only a regular file
+// is replaced: a name that stands for a folder, a named pipe, a device or a socket is refused and
+// left as it is.
 #include <QByteArray>
 #include <QString>
 #include <cstdint>
@@ -17,8 +19,13 @@ struct SaveResult {
     int32_t error = 0;
     // The system's reason, for the message.
     QString reason;
+    // The system's error number (errno) behind it, when the system gave one.
+    int systemError = 0;
     explicit operator bool() const { return error == 0; }
 };
+
+// The result of a save that failed with the system's error number `code` (errno).
+SaveResult saveFailure(int code);
 
 SaveResult saveFileReplacing(const QString& path, const QByteArray& bytes);
 
@@ -30,6 +37,9 @@ SaveResult saveFileReplacing(const QString& path, const SaveWriter& write);
 
 // Writes `size` bytes into a file opened by saveFileReplacing; 0, or the system's error number.
 int writeAll(QFileDevice& file, const char* bytes, qsizetype size);
+
+// Raises the runtime error of a save that failed, with the reason in the description.
+void raiseOnFailure(const SaveResult& result);
 
 // As saveFileReplacing; a failure raises its runtime error with the reason in the description.
 void saveFileOrRaise(const QString& path, const QByteArray& bytes);

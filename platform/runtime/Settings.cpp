@@ -1,6 +1,7 @@
 #include "platform/runtime/Settings.h"
 
 #include "platform/runtime/Errors.h"
+#include "platform/runtime/RegularFile.h"
 #include "platform/runtime/SafeSave.h"
 
 #include <QDir>
@@ -141,10 +142,8 @@ QString locate(const QString& appName)
 IniFile load(const QString& path)
 {
     IniFile ini;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return ini;
-    const QString text = QString::fromUtf8(file.readAll());
+    // Only a regular file holds settings: a named pipe in its place would block every reader.
+    const QString text = QString::fromUtf8(readRegularFileOrEmpty(path));
     Section* current = nullptr;
     for (QString line : text.split('\n')) {
         if (line.endsWith('\r'))
@@ -178,6 +177,17 @@ IniFile load(const QString& path)
     return ini;
 }
 
+// Removes an application's settings file; a name that stands for anything but a regular file is not
+// removed either (error 75).
+void removeFile(const QString& path)
+{
+    const QFileInfo file(path);
+    if (!file.exists())
+        return;
+    if (!file.isFile() || !QFile::remove(path))
+        raiseError(errPathFileAccess);
+}
+
 void store(const QString& path, const IniFile& ini)
 {
     QString text;
@@ -192,8 +202,7 @@ void store(const QString& path, const IniFile& ini)
     }
     if (text.isEmpty()) {
         // Nothing left: the application has no settings and no file.
-        if (QFileInfo::exists(path) && !QFile::remove(path))
-            raiseError(errPathFileAccess);
+        removeFile(path);
         return;
     }
     if (!QDir().mkpath(QFileInfo(path).absolutePath()))
@@ -249,8 +258,7 @@ void DeleteSetting(const QString& appName, const QString& section, const QString
     if (!QFileInfo::exists(path))
         return;
     if (section.isEmpty()) {
-        if (!QFile::remove(path))
-            raiseError(errPathFileAccess);
+        removeFile(path);
         return;
     }
     IniFile ini = load(path);

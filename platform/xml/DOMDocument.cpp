@@ -2,6 +2,7 @@
 
 #include "platform/runtime/Conversions.h"
 #include "platform/runtime/Errors.h"
+#include "platform/runtime/RegularFile.h"
 #include "platform/runtime/SafeSave.h"
 
 #include <QDir>
@@ -701,12 +702,14 @@ bool DOMDocument::load(const QString& path)
         d.parseError = why;
         return false;
     };
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return fail(f.errorString());
-    const QByteArray bytes = f.readAll();
-    if (f.error() != QFileDevice::NoError)
-        return fail(f.errorString());
+    // A name may stand for a named pipe or a device as well as for a file; only a regular file of
+    // a size that a document can have is read.
+    QByteArray bytes;
+    try {
+        bytes = runtime::readRegularFile(path, kMaxDocumentFileBytes);
+    } catch (const runtime::RuntimeError& e) {
+        return fail(e.description());
+    }
     auto doc = newTree();
     const pugi::xml_parse_result r = doc->load_buffer(bytes.constData(), static_cast<size_t>(bytes.size()),
                                                       parseOptions, pugi::encoding_auto);

@@ -132,6 +132,9 @@ private:
     Node m_element;
 };
 
+// The largest document file that load() reads; a plan of thousands of creditors is well below it.
+inline constexpr qint64 kMaxDocumentFileBytes = 16LL * 1024 * 1024;
+
 class DOMDocument {
 public:
     DOMDocument() = default;          // Nothing
@@ -157,7 +160,8 @@ public:
     QString xml() const;
 
     // Replaces the content by the parsed text or file. On failure the document is left empty, parseError()
-    // tells why, and the result is false. Nodes of the old content stay valid, detached.
+    // tells why, and the result is false. Nodes of the old content stay valid, detached. Only a regular
+    // file of at most kMaxDocumentFileBytes is loaded.
     bool loadXML(const QString& text);
     bool load(const QString& path);
     QString parseError() const;

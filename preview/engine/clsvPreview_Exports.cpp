@@ -239,17 +239,18 @@ private:
     int m_error = 0;
 };
 
-// Writes the file `name` through an AnsiTextFile handed to `fill`; a file without a name is none.
+// Writes the file `name` through an AnsiTextFile handed to `fill`; a file without a name is none. A
+// file that cannot be written raises its error, and the old file stays as it was.
 template <class File, class Fill, class... Args>
 void saveAnsiFile(const QString& name, Fill fill, Args... args)
 {
     if (name.isEmpty())
         return;
-    (void)saveFileReplacing(name, [&](QFileDevice& device) {
+    raiseOnFailure(saveFileReplacing(name, [&](QFileDevice& device) {
         File file(device, args...);
         fill(file);
         return file.finish();
-    });
+    }));
 }
 
 // ---- the sorted record list ------------------------------------------------------------------------
@@ -736,7 +737,7 @@ void clsvPreview::SaveTextFile(bool bKeep)
 
         if (sOutputFile.isEmpty())
             return;
-        (void)saveFileReplacing(sOutputFile, [&](QFileDevice& device) {
+        raiseOnFailure(saveFileReplacing(sOutputFile, [&](QFileDevice& device) {
             // Rows in order need no grid.
             {
                 AnsiTextFile file(device);
@@ -765,7 +766,7 @@ void clsvPreview::SaveTextFile(bool bKeep)
                 file.endLine();
             });
             return file.finish();
-        });
+        }));
     });
     if (!bKeep)
         skipOnError([&] { Destructor(); });
@@ -926,11 +927,16 @@ void clsvPreview::SaveBitmapFiles(bool bKeep)
         skipOnError([&] { window.pictPreview(0).setWidth(float(nPrintableWidth + nMarginWidth)); });
         skipOnError([&] { window.pictPreview(0).setHeight(float(nPrintableHeight + nMarginHeight)); });
     }
+    // A file that cannot be written ends the export there, its failure kept as the error: the next
+    // pages would fail the same way (a full disk, a folder that is gone), and a document of thousands
+    // of pages would go on drawing each of them for nothing.
     for (int32_t page = 0; page <= lastPage; ++page) {
         skipOnError([&] { Screen_Collection(bKeep, int16_t(page), Variant(false)); });
-        skipOnError([&] {
+        const bool saved = skipOnError([&] {
             forms::SavePicture(window.pictPreview(0).Image(), base + QString::number(page) + QStringLiteral(".bmp"));
         });
+        if (!saved)
+            break;
     }
 
     // The canvas shows again the page the window showed.

@@ -4,10 +4,10 @@
 #include "platform/forms/Screen.h"
 #include "platform/runtime/Conversions.h"
 #include "platform/runtime/Errors.h"
+#include "platform/runtime/RegularFile.h"
 #include "platform/runtime/SafeSave.h"
 
 #include <QFile>
-#include <QFileInfo>
 #include <QtEndian>
 #include <algorithm>
 #include <exception>
@@ -72,15 +72,13 @@ private:
 
 namespace {
 
-// Opens a structured file for reading. A missing file is not created: reading it finds no record.
+// Opens a structured file for reading. A missing file is not created: reading it finds no record;
+// nor is anything but a regular file read (a named pipe would block, a device never end).
 bool openForReading(QFile& file, const QString& name)
 {
-    if (name.isEmpty() || !QFileInfo(name).isFile())
-        return false;
-    file.setFileName(name);
     // Whole blocks are read straight into the reader's buffer; the device's own buffer would only
     // add a copy.
-    return file.open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+    return bool(openRegularFile(file, name, kNoSizeBound, true));
 }
 
 // The stored page and index within the page of a record image.
@@ -168,7 +166,7 @@ void clsvPreview::SaveStructured(bool bKeep)
     // been written: a save that fails (a full disk, a file-size limit) leaves the previous file as it
     // was and no half-written one.
     skipOnError([&] {
-        const SaveResult saved = saveFileReplacing(sOutputFile, [&](QFileDevice& file) {
+        raiseOnFailure(saveFileReplacing(sOutputFile, [&](QFileDevice& file) {
             StructuredWriter writer(file);
             // The whole document is written, however many records it holds.
             for (const clsPreviewLinePtr& line : colPreviewLines())
@@ -176,9 +174,7 @@ void clsvPreview::SaveStructured(bool bKeep)
                     PutStructuredRecord(writer, *line);
             writer.flush();
             return 0;
-        });
-        if (!saved)
-            raiseError(saved.error, saved.reason);
+        }));
     });
     if (!bKeep)
         Destructor();

@@ -13,12 +13,12 @@
 #include "platform/runtime/Conversions.h"
 #include "platform/runtime/DoEvents.h"
 #include "platform/runtime/Errors.h"
+#include "platform/runtime/RegularFile.h"
 #include "preview/engine/Preview_Module.h"
 #include "preview/engine/Traduct_Module.h"
 #include "preview/window/frmWait.h"
 
 #include <QFile>
-#include <QFileInfo>
 #include <cmath>
 
 using namespace platform::runtime;
@@ -35,20 +35,23 @@ constexpr int kLineWidth = 132;
 // In height mode a page ends this many line heights above the bottom of the printable area.
 constexpr int kBottomLines = 6;
 constexpr qint64 kReadBlock = 64 * 1024;
+// The largest text file that is loaded: about a million lines of a printed report, each of which
+// becomes a record.
+constexpr qint64 kMaxTextFileBytes = 64LL * 1024 * 1024;
 
 // A file read line by line as the runtime's sequential input reads it: a line ends at a carriage
 // return or a carriage return and line feed; a line feed alone stays in the line. The end of the file
 // ends the last line; a file ending in a line break has no empty line after it.
 class SequentialInput {
 public:
-    // Error 53 for a file that is not there, 75 for one that cannot be read.
+    // Error 53 for a file that is not there; 75 for a name that is no regular file (a named pipe
+    // would block the reader, a device such as /dev/zero would never end), 7 for a file too large to
+    // be a document, 70 for one that may not be read.
     void open(const QString& name)
     {
-        if (name.isEmpty() || !QFileInfo::exists(name))
-            raiseError(errFileNotFound);
-        m_file.setFileName(name);
-        if (QFileInfo(name).isDir() || !m_file.open(QIODevice::ReadOnly))
-            raiseError(errPathFileAccess);
+        const OpenResult opened = openRegularFile(m_file, name, kMaxTextFileBytes);
+        if (!opened)
+            raiseError(opened.error, opened.reason);
     }
 
     // Reading a file that did not open is error 52.

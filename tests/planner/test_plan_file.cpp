@@ -9,6 +9,7 @@
 #include "platform/runtime/OleDate.h"
 #include "tests/planner/PlanFixture.h"
 #include "tests/support/FullDisk.h"
+#include "tests/support/SpecialFiles.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <QDir>
@@ -193,14 +194,32 @@ TEST(PlanFile, OpenKeepsThePlanWhenTheFileIsMissingOrNoPlan)
     EXPECT_FALSE(file.openFile(dir + "/missing.fwp"));
     EXPECT_EQ(window.log, QStringList({"forget " + dir + "/missing.fwp", "message The specified file does not exist."}));
 
-    for (const char* name : {"damaged.fwp", "other.fwp", "noconf.fwp"}) {
+    // A name that stands for a named pipe or a device (a recent-file entry from the settings file can
+    // name anything) is no plan either, and opening it neither blocks nor reads without end.
+    ASSERT_TRUE(testenv::makeFifo(dir + "/pipe.fwp"));
+    for (const QString& path : {dir + "/damaged.fwp", dir + "/other.fwp", dir + "/noconf.fwp", dir + "/pipe.fwp",
+                                QStringLiteral("/dev/zero")}) {
         window.log.clear();
-        EXPECT_FALSE(file.openFile(dir + "/" + name));
-        EXPECT_EQ(window.log, QStringList({"message The specified file is not a readable plan."})) << name;
-        EXPECT_EQ(file.document().xml(), plan) << name;
+        EXPECT_FALSE(file.openFile(path));
+        EXPECT_EQ(window.log, QStringList({"message The specified file is not a readable plan."})) << qPrintable(path);
+        EXPECT_EQ(file.document().xml(), plan) << qPrintable(path);
         EXPECT_TRUE(file.Dirty());
         EXPECT_EQ(file.CurrentFilename(), "Untitled");
     }
+}
+
+// Saving onto a named pipe is refused like any file that cannot be written, and the pipe stays.
+TEST(PlanFile, SaveOntoANamedPipeIsReportedAndLeavesThePipe)
+{
+    const QString pipe = testenv::makeTempSubdir("save-pipe") + "/plan.fwp";
+    ASSERT_TRUE(testenv::makeFifo(pipe));
+    FakeWindow window;
+    PlanFile file(window, DOMDocument::create());
+    file.newfile(QDate(2024, 3, 9));
+    window.log.clear();
+    EXPECT_FALSE(file.saveTo(pipe));
+    EXPECT_EQ(window.log, QStringList({"message The plan could not be saved."}));
+    EXPECT_TRUE(testenv::isStill(pipe, S_IFIFO));
 }
 
 TEST(PlanFile, OpenWithoutLastPageShowsWelcomeAndClearsDirty)

@@ -3,10 +3,14 @@
 #include "platform/com/Registry.h"
 #include "tests/platform/com/ComTestSupport.h"
 #include "tests/platform/com/testserver/Gadget.h"
+#include "tests/support/FullDisk.h"
 #include "tests/support/TestEnvironment.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <gtest/gtest.h>
+
+#include <sys/mount.h>
 
 using namespace platform::com;
 using platform::runtime::RuntimeError;
@@ -63,6 +67,43 @@ TEST_F(ComServer, RegistrationWritesTheClassItsProgIdAndTheTypeLibrary)
     EXPECT_FALSE(after.clsidFromProgId(gadget::kProgId));
     EXPECT_FALSE(after.findTypeLib(gadget::kLibId, 1, 2));
     EXPECT_EQ(errorNumberOf([] { CreateObject(gadget::kProgId); }), 429);
+}
+
+// A registration that cannot write the registry says what happened: the disk is full, or it is
+// read-only. The registry file stays as it was.
+TEST_F(ComServer, RegistrationOnAFullOrReadOnlyDiskSaysWhatHappened)
+{
+    testenv::FullDisk disk;
+    const QString file = disk.path() + QStringLiteral("/classes.reg");
+    struct Registry {
+        explicit Registry(const QString& f) { ClassRegistry::setPathOverride(f); }
+        ~Registry() { ClassRegistry::setPathOverride(QString()); }
+    } onDisk(file);
+    ASSERT_EQ(comtest::callServerEntry("DllRegisterServer"), S_OK);
+    const auto content = [&] {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    const QByteArray before = content();
+    ASSERT_GT(before.size(), testenv::FullDisk::kLimitBytes);
+
+    constexpr HRESULT diskFull = hresult(0x80070070);     // ERROR_DISK_FULL
+    constexpr HRESULT writeProtect = hresult(0x80070013); // ERROR_WRITE_PROTECT
+    disk.fill();
+    EXPECT_EQ(comtest::callServerEntry("DllUnregisterServer"), diskFull);
+    EXPECT_EQ(comtest::callServerEntry("DllRegisterServer"), diskFull);
+    disk.release();
+    EXPECT_EQ(content(), before);
+
+    if (disk.mounted()) {
+        const QByteArray where = QFile::encodeName(disk.path());
+        ASSERT_EQ(mount("tmpfs", where.constData(), "tmpfs", MS_REMOUNT | MS_RDONLY, nullptr), 0);
+        const HRESULT readOnly = comtest::callServerEntry("DllUnregisterServer");
+        mount("tmpfs", where.constData(), "tmpfs", MS_REMOUNT, nullptr);
+        EXPECT_EQ(readOnly, writeProtect);
+        EXPECT_EQ(content(), before);
+    }
+    EXPECT_EQ(comtest::callServerEntry("DllUnregisterServer"), S_OK);
 }
 
 TEST(ComRegistry, TheTextFormKeepsEveryEntry)

@@ -9,6 +9,7 @@
 #include "platform/runtime/Settings.h"
 #include "platform/xml/DOMDocument.h"
 #include "tests/support/FullDisk.h"
+#include "tests/support/SpecialFiles.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <QDir>
@@ -141,6 +142,41 @@ INSTANTIATE_TEST_SUITE_P(EveryWriter, SaveOnAFullDisk, ::testing::ValuesIn(kWrit
                                      c = '_';
                              return n;
                          });
+
+// A name that stands for a named pipe or a device is no file to replace: every writer refuses it with
+// the error for a file that cannot be written, and the node stays what it was (the rename of a save
+// would otherwise put a regular file in its place; /dev/null itself, with the rights to do so).
+TEST(SaveOverANode, EveryWriterRefusesItAndLeavesTheNode)
+{
+    for (const Writer& w : kWriters) {
+        for (const testenv::SpecialFile& node : testenv::kSpecialFiles) {
+            const QString path = w.file();
+            QDir().mkpath(QFileInfo(path).path());
+            QFile::remove(path);
+            if (!node.make(path)) {
+                // Only a named pipe can be made by anyone; device nodes need the rights to make them.
+                EXPECT_NE(node.type, mode_t(S_IFIFO)) << "cannot make a named pipe here";
+                continue;
+            }
+            bool failed = false;
+            try {
+                failed = !w.save(1);
+            } catch (const runtime::RuntimeError& e) {
+                failed = true;
+                EXPECT_EQ(e.number(), runtime::errPathFileAccess) << w.name << ", " << node.kind;
+            }
+            EXPECT_TRUE(failed) << w.name << " reported success over a " << node.kind;
+            EXPECT_TRUE(testenv::isStill(path, node.type)) << w.name << " replaced a " << node.kind;
+            QFile::remove(path);
+        }
+        // A regular file there again is written as before.
+        EXPECT_TRUE(w.save(2)) << w.name;
+    }
+    // The helper's answer says which error it is.
+    const QString pipe = onDisk(QStringLiteral("pipe"));
+    ASSERT_TRUE(testenv::makeFifo(pipe));
+    EXPECT_EQ(runtime::saveFileReplacing(pipe, "x").error, runtime::errPathFileAccess);
+}
 
 // Content of several megabytes, which goes to the disk in parts while it is written, arrives whole
 // and in order: given at once, written through the device in uneven pieces, or through writeAll.

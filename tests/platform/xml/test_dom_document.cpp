@@ -3,6 +3,7 @@
 #include "platform/runtime/Conversions.h"
 #include "platform/runtime/Errors.h"
 #include "platform/runtime/Locale.h"
+#include "tests/support/SpecialFiles.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <QFile>
@@ -217,6 +218,29 @@ TEST(DOMDocument, FailedLoadLeavesAnEmptyDocumentAndOldNodesUsable)
     EXPECT_FALSE(doc.loadXML(""));
     EXPECT_TRUE(doc.loadXML("<a/>"));
     EXPECT_EQ(doc.xml(), "<a/>\r\n");
+}
+
+// Only a regular file of at most kMaxDocumentFileBytes is loaded: a named pipe would block the load,
+// the zero device would be read until the memory is gone. Each fails the load, saying why.
+TEST(DOMDocument, LoadsOnlyARegularFileOfBoundedSize)
+{
+    const QString dir = testenv::makeTempSubdir("xml-nodes");
+    const QString pipe = dir + "/pipe.fwp";
+    ASSERT_TRUE(testenv::makeFifo(pipe));
+    const QString huge = dir + "/huge.fwp";
+    {
+        QFile f(huge);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("<profile>");
+        ASSERT_TRUE(f.resize(kMaxDocumentFileBytes + 1));
+    }
+    for (const QString& path : {pipe, QStringLiteral("/dev/zero"), huge}) {
+        DOMDocument doc = sample();
+        EXPECT_FALSE(doc.load(path)) << qPrintable(path);
+        EXPECT_FALSE(doc.parseError().isEmpty()) << qPrintable(path);
+        EXPECT_TRUE(doc.documentElement().isNull()) << qPrintable(path);
+    }
+    EXPECT_TRUE(testenv::isStill(pipe, S_IFIFO));
 }
 
 TEST(DOMDocument, FailedSaveKeepsThePreviousFile)

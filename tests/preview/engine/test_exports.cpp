@@ -3,6 +3,7 @@
 #include "platform/forms/Internal.h"
 #include "platform/forms/Picture.h"
 #include "platform/printing/Printer.h"
+#include "platform/runtime/Errors.h"
 #include "platform/runtime/Locale.h"
 #include "platform/runtime/Variant.h"
 #include "preview/engine/CollectionSortRoutines_Module.h"
@@ -10,20 +11,24 @@
 #include "preview/engine/clsvPreview.h"
 #include "preview/window/frmPreview.h"
 #include "tests/support/FullDisk.h"
+#include "tests/support/SpecialFiles.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QtEndian>
 #include <algorithm>
 #include <cmath>
 #include <random>
 #include <gtest/gtest.h>
 
 using namespace PreviewGlobals;
+using platform::runtime::Err;
 using platform::runtime::Variant;
 namespace forms = platform::forms;
+namespace runtime = platform::runtime;
 
 namespace {
 
@@ -467,6 +472,28 @@ TEST_F(Exports, UnwritableFile)
     EXPECT_EQ(doc.Count(), 0);
 }
 
+// A name that stands for a named pipe or a device is no file to replace: the export is refused as
+// for any file that cannot be written, the node stays what it was, and the modes that end the
+// document end it all the same.
+TEST_F(Exports, ANameThatIsNoRegularFileIsLeftAsItIs)
+{
+    for (const testenv::SpecialFile& node : testenv::kSpecialFiles) {
+        for (int16_t mode : {int16_t(PREVIEW_STRUCTURED), int16_t(PREVIEW_TEXTFILE), int16_t(PREVIEW_HTMLFILE)}) {
+            const QString path = dir + QStringLiteral("/node%1").arg(mode);
+            QFile::remove(path);
+            if (!node.make(path)) {
+                EXPECT_NE(node.type, mode_t(S_IFIFO)) << "cannot make a named pipe here";
+                continue;
+            }
+            at(0, 0, QStringLiteral("x"));
+            doc.setOutputFile(path);
+            doc.EndDocument(Variant(mode));
+            EXPECT_TRUE(testenv::isStill(path, node.type)) << node.kind << ", mode " << mode;
+            EXPECT_EQ(doc.Count(), 0) << node.kind << ", mode " << mode;
+        }
+    }
+}
+
 // An existing file is emptied first.
 TEST_F(Exports, ExistingFileIsReplaced)
 {
@@ -580,4 +607,54 @@ TEST_F(Bitmaps, EmptyDocumentIsOneBlankSheet)
     for (int y = 0; y < sheet.height(); ++y)
         for (int x = 0; x < sheet.width(); ++x)
             ASSERT_EQ(sheet.pixel(x, y), background) << x << "," << y;
+}
+
+// A page file that cannot be written ends the export there: the pages after it are neither drawn nor
+// written, the failure is kept as the error, and the window and the document are left as after a
+// whole export.
+TEST_F(Bitmaps, AFileThatCannotBeWrittenEndsTheExport)
+{
+    threePages();
+    frmPreview& window = frmPreview::instance();
+    window.nCurrentPage = 1;
+    ASSERT_TRUE(QDir(dir).mkdir(QStringLiteral("doc1.bmp"))); // a folder where page 2 would go
+    Err().Clear();
+    doc.setOutputFile(dir + QStringLiteral("/doc.bmp"));
+    doc.EndDocument(Variant(int16_t(PREVIEW_BITMAPFILES)));
+    EXPECT_EQ(Err().Number, runtime::errPathFileAccess);
+    EXPECT_EQ(fileBytes(QStringLiteral("doc0.bmp")), pageBytes(0));
+    EXPECT_FALSE(QFileInfo::exists(dir + QStringLiteral("/doc2.bmp")));
+    EXPECT_EQ(window.MaxPages(), 2);
+    EXPECT_EQ(window.nCurrentPage, 1);
+    EXPECT_EQ(doc.Count(), 6);
+}
+
+// One record of 218 bytes on page 32767 makes a document of 32768 pages, which the export writes
+// page by page; on a full disk it stops at the first page and keeps the disk-full error.
+TEST_F(Bitmaps, ADocumentOfThousandsOfPagesStopsAtAFullDisk)
+{
+    at(0, 0, QStringLiteral("last page"));
+    const QString file = dir + QStringLiteral("/one.str");
+    doc.setOutputFile(file);
+    doc.EndDocument(Variant(int16_t(PREVIEW_STRUCTURED)));
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    QByteArray image = f.readAll();
+    ASSERT_EQ(image.size(), 218);
+    qToLittleEndian<int16_t>(32767, image.data() + 54); // the record's page
+    f.seek(0);
+    f.write(image);
+    f.close();
+    doc.LoadStructured(file);
+    ASSERT_EQ(nLastPage, 32767);
+
+    testenv::FullDisk disk;
+    disk.fill();
+    Err().Clear();
+    doc.setOutputFile(disk.path() + QStringLiteral("/big.bmp"));
+    doc.EndDocument(Variant(int16_t(PREVIEW_BITMAPFILES)));
+    disk.release();
+    EXPECT_EQ(Err().Number, runtime::errDiskFull);
+    EXPECT_TRUE(QDir(disk.path()).entryList({QStringLiteral("big*")}, QDir::Files | QDir::Hidden).isEmpty());
+    EXPECT_EQ(frmPreview::instance().MaxPages(), 32767);
 }

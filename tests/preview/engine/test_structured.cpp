@@ -3,6 +3,7 @@
 #include "platform/runtime/Variant.h"
 #include "preview/engine/PreviewGlobals.h"
 #include "preview/engine/clsvPreview.h"
+#include "tests/support/SpecialFiles.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <QDir>
@@ -145,6 +146,25 @@ TEST_F(Structured, ThreePagesSaveLoadAndAppend)
     EXPECT_EQ(nLastPage, 7);
 }
 
+// Pages are 16-bit numbers: a record whose target page would pass 32767 has no page to go to and is
+// dropped, rather than landing on page 0 among that page's own records. The records that fit are
+// appended, and nPage and nLastPage name the last page that received one.
+TEST_F(Structured, AppendingPastTheLastPageDropsTheRecordsThatDoNotFit)
+{
+    recordTexts(3, 1, [](int i) { return QStringLiteral("stored page %1").arg(i); });
+    const QString file = dir + "/three.str";
+    save(file, PREVIEW_STRUCTURED);
+    doc.Preview(Variant("own"));
+    int16_t page = 32766;
+    doc.LoadStructuredAppend(file, page);
+    EXPECT_EQ(page, 32767);
+    EXPECT_EQ(nLastPage, 32767);
+    ASSERT_EQ(count(), 3);
+    EXPECT_EQ(record("0/0").sText, QStringLiteral("own"));
+    EXPECT_EQ(record("32766/0").sText, QStringLiteral("stored page 0"));
+    EXPECT_EQ(record("32767/0").sText, QStringLiteral("stored page 1"));
+}
+
 TEST_F(Structured, AppendingOnePageLeavesThePage)
 {
     doc.Preview(Variant("one"));
@@ -207,6 +227,13 @@ TEST_F(Structured, MissingFileIsNotCreated)
 
     doc.LoadStructured(dir); // a folder is no file either
     EXPECT_EQ(count(), 0);
+    // Nor is a named pipe, which would block the load.
+    ASSERT_TRUE(testenv::makeFifo(dir + "/pipe.str"));
+    page = 3;
+    doc.LoadStructuredAppend(dir + "/pipe.str", page);
+    doc.LoadStructured(dir + "/pipe.str");
+    EXPECT_EQ(count(), 0);
+    EXPECT_EQ(page, 3);
 }
 
 TEST_F(Structured, UnwritableFileStillClearsInMode2)

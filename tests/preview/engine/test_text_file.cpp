@@ -9,6 +9,7 @@
 #include "preview/engine/clsvPreview.h"
 #include "preview/window/frmWait.h"
 #include "tests/preview/control/ControlTestSupport.h"
+#include "tests/support/SpecialFiles.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <QFile>
@@ -269,6 +270,24 @@ TEST_F(TextFile, MissingAndEmptyFilesLeaveAnEmptyDocument)
         // Without lines the pen stays as clearing the document left it.
         EXPECT_EQ(doc.ForeColor(), 0) << qPrintable(name);
         EXPECT_EQ(doc.pen().nPage, 0) << qPrintable(name);
+        EXPECT_FALSE(frmWait::instance().isLoaded()) << qPrintable(name);
+    }
+}
+
+// Only a regular file of a document's size is read: a named pipe would block the load for good, the
+// zero device would never end, and a file of many megabytes would become millions of records. Each
+// leaves an empty document, as a file that cannot be read does.
+TEST_F(TextFile, NamesThatAreNoRegularFileAndHugeFilesLeaveAnEmptyDocument)
+{
+    const QString pipe = dir + "/pipe.txt";
+    ASSERT_TRUE(testenv::makeFifo(pipe));
+    const QString huge = write("first line\r\n", QStringLiteral("huge.txt"));
+    ASSERT_TRUE(QFile(huge).resize(65 * 1024 * 1024));
+    for (const QString& name : {pipe, QStringLiteral("/dev/zero"), huge}) {
+        doc.Preview(Variant(QStringLiteral("before")));
+        doc.LoadTextFile(name);
+        EXPECT_EQ(count(), 0) << qPrintable(name);
+        EXPECT_EQ(nLastPage, 0) << qPrintable(name);
         EXPECT_FALSE(frmWait::instance().isLoaded()) << qPrintable(name);
     }
 }
