@@ -235,6 +235,7 @@ protected:
 
 static void applyWindowSize(Form& form);
 static void applyNormalPlace(Form& form, bool keepOnScreen);
+static QMargins frameOf(const QWidget* w);
 
 static FormWindow* win(const Form& f) { return f.impl().window.data(); }
 
@@ -423,8 +424,10 @@ void FormPrivate::fireResizeIfChanged(Form& form)
     // window first mapped maximised has none, and one hidden while maximised comes back in the
     // maximised size). A window manager may report the normal state while it maps the window, before
     // it maximises it: that is no restore, and placing the window then would undo the maximising.
-    if (state != vbNormal && w->isVisible() && w->windowHandle() && w->windowHandle()->isExposed())
+    if (state != vbNormal && w->isVisible() && w->windowHandle() && w->windowHandle()->isExposed()) {
         d.shownInState = true;
+        d.stateFrame = frameOf(w);
+    }
     if (state == vbNormal && d.shownInState && w->isVisible()) {
         d.shownInState = false;
         applyNormalPlace(form, true);
@@ -565,32 +568,40 @@ static QMargins frameOf(const QWidget* w)
     return h->frameMargins();
 }
 
-static QMargins expectedFrame(const QWidget* w)
+// The frame of the window in the normal state. Just restored, the window system still names the frame
+// the window had while maximised (a window manager may draw no borders then) until the window
+// manager has framed it anew: the frame of the last framed window stands in meanwhile.
+static QMargins expectedFrame(const FormWindow* w)
 {
     const QMargins m = frameOf(w);
-    return m.isNull() && !(w->windowFlags() & Qt::FramelessWindowHint) ? s_lastFrame : m;
+    if (w->windowFlags() & Qt::FramelessWindowHint)
+        return m;
+    const auto& stateFrame = w->m_form ? w->m_form->impl().stateFrame : std::optional<QMargins>();
+    const bool stale = m.isNull() || (stateFrame && *stateFrame == m && inNormalState(w));
+    return stale && !s_lastFrame.isNull() ? s_lastFrame : m;
 }
 
 // The corner of the frame around a window.
-static QPoint frameCorner(const QWidget* w)
+static QPoint frameCorner(const FormWindow* w)
 {
     const QMargins m = expectedFrame(w);
     return w->geometry().topLeft() - QPoint(m.left(), m.top());
 }
 
 // Puts the frame's corner at `at`. A window not shown yet is placed with its frame when it is first
-// mapped, and a shown one is moved through its platform window, which places the frame itself. A
-// window that was shown and is hidden shows itself again where its own geometry says: its client
-// area goes below the frame it will get.
+// mapped. A window that has been shown is moved by its client area, below the frame the window
+// system names for it (or the frame it will get back when it is hidden): the widget's own record of
+// its frame, through which a plain move goes, is stale after it was hidden maximised.
 static void moveFrameTo(QWidget* w, QPoint at, QMargins frame)
 {
     QWindow* h = w->windowHandle();
-    if (!h || !h->handle())
+    if (!h || !h->handle()) {
         w->move(at);
-    else if (w->isVisible())
-        h->setFramePosition(at);
-    else
-        w->setGeometry(QRect(at + QPoint(frame.left(), frame.top()), w->size()));
+        return;
+    }
+    const QPoint client = at + QPoint(frame.left(), frame.top());
+    const QPoint ownFrame = w->geometry().topLeft() - w->pos();
+    w->move(client - ownFrame);
 }
 
 // The window's own size, as asked. A maximised or minimised window keeps the size for its restore.
@@ -674,11 +685,14 @@ static void windowMovedOrSized(Form& form)
     FormWindow* w = win(form);
     if (!w || !d.loaded || d.applyingPlace || !w->isVisible() || !inNormalState(w))
         return;
-    const QMargins frame = frameOf(w);
+    const QMargins named = frameOf(w);
     const bool frameless = w->windowFlags() & Qt::FramelessWindowHint;
-    if (frame.isNull() && !frameless)
+    if (named.isNull() && !frameless)
         return;  // not framed yet
-    if (!frameless)
+    if (d.stateFrame && named != *d.stateFrame)
+        d.stateFrame.reset();  // framed anew in the normal state
+    const QMargins frame = expectedFrame(w);
+    if (!frameless && !d.stateFrame)
         s_lastFrame = frame;
     if (frame != d.appliedFrame) {
         applyNormalPlace(form, true);
@@ -748,6 +762,7 @@ void Form::Load()
     d.shownInState = false;
     d.centred = false;
     d.appliedFrame = QMargins();
+    d.stateFrame.reset();
     d.active = false;
     try {
         Form_Load();

@@ -14,6 +14,7 @@
 
 #include <exception>
 #include <functional>
+#include <optional>
 
 class QEventLoop;
 
@@ -95,6 +96,7 @@ struct Form::Impl {
     QRect centreArea;
     bool applyingPlace = false;  // the normal place and size are being given to the window
     QMargins appliedFrame;       // the frame that the last normal place was worked out with
+    std::optional<QMargins> stateFrame;  // the frame it had while maximised or minimised
     QPointer<FormWindow> window;
     QPointer<QWidget> client;
     ControlCollection controls;

@@ -105,6 +105,15 @@ bool waitForWindowManager()
     return false;
 }
 
+// Runs a tool and waits for it (10 s at most); its standard output.
+QString runTool(const QString& program, const QStringList& args)
+{
+    QProcess p;
+    p.start(program, args);
+    p.waitForFinished(10000);
+    return QString::fromLocal8Bit(p.readAllStandardOutput());
+}
+
 bool spawnTray()
 {
     g_tray = spawn({"trayer", "--edge", "top", "--align", "right", "--widthtype", "pixel", "--width", "200",
@@ -191,14 +200,6 @@ int numberAfter(const QString& text, const QString& label)
     return text.mid(at + label.size()).section(QLatin1Char('\n'), 0, 0).trimmed().toInt();
 }
 
-QString runTool(const QString& program, const QStringList& args)
-{
-    QProcess p;
-    p.start(program, args);
-    p.waitForFinished(10000);
-    return QString::fromLocal8Bit(p.readAllStandardOutput());
-}
-
 } // namespace
 
 WindowPlace placeOf(unsigned long windowId)
@@ -222,10 +223,7 @@ WindowPlace placeOf(unsigned long windowId)
 
 QString xdotool(const QStringList& args)
 {
-    QProcess p;
-    p.start(QStringLiteral("xdotool"), args);
-    p.waitForFinished(10000);
-    return QString::fromLocal8Bit(p.readAllStandardOutput()).trimmed();
+    return runTool(QStringLiteral("xdotool"), args).trimmed();
 }
 
 void xdotoolLater(const QStringList& args, int delayMs)
