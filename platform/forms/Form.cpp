@@ -113,6 +113,8 @@ void guarded(const std::function<void()>& f)
 // ---------------------------------------------------------------------------------------------
 // the window
 
+static void windowMovedOrSized(Form& form);
+
 class ClientArea : public QWidget {
 public:
     ClientArea(Form* form, QWidget* parent) : QWidget(parent), m_form(form)
@@ -188,8 +190,16 @@ protected:
     {
         layoutClient();
         QWidget::resizeEvent(e);
-        if (m_form)
+        if (m_form) {
+            windowMovedOrSized(*m_form);
             FormPrivate::fireResizeIfChanged(*m_form);
+        }
+    }
+    void moveEvent(QMoveEvent* e) override
+    {
+        QWidget::moveEvent(e);
+        if (m_form)
+            windowMovedOrSized(*m_form);
     }
     void changeEvent(QEvent* e) override
     {
@@ -224,6 +234,8 @@ protected:
 // FormPrivate
 
 static void applyWindowSize(Form& form);
+static void applyNormalPlace(Form& form, bool keepOnScreen);
+static QMargins frameOf(const QWidget* w);
 
 static FormWindow* win(const Form& f) { return f.impl().window.data(); }
 
@@ -407,14 +419,18 @@ void FormPrivate::fireResizeIfChanged(Form& form)
     if (!w || !d.loaded || d.loading || d.unloading)
         return;
     const int state = form.WindowState();
-    if (state != vbNormal)
+    // Seen maximised or minimised on the screen: the next normal state is a restore, which gives the
+    // window its normal place and size again (the window manager's own idea of them is not kept: a
+    // window first mapped maximised has none, and one hidden while maximised comes back in the
+    // maximised size). A window manager may report the normal state while it maps the window, before
+    // it maximises it: that is no restore, and placing the window then would undo the maximising.
+    if (state != vbNormal && w->isVisible() && w->windowHandle() && w->windowHandle()->isExposed()) {
         d.shownInState = true;
-    // Restored for the first time: the window takes its own size, now that its frame is known. A window
-    // manager may report the normal state while it maps the window, before it maximises it: that is no
-    // restore, and sizing the window then would undo the maximising.
-    if (state == vbNormal && d.normalSizePending && d.shownInState && w->isVisible()) {
-        d.normalSizePending = false;
-        applyWindowSize(form);
+        d.stateFrame = frameOf(w);
+    }
+    if (state == vbNormal && d.shownInState && w->isVisible()) {
+        d.shownInState = false;
+        applyNormalPlace(form, true);
     }
     const QSize size = w->client->size();
     if (size == w->lastFiredSize && state == w->lastFiredState)
@@ -530,29 +546,170 @@ static bool fixedSize(const FormState& s)
     return s.borderStyle == vbFixedSingle || s.borderStyle == vbFixedDialog || s.borderStyle == vbFixedToolWindow;
 }
 
-static QSize frameExtra(const QWidget* w)
+// Whether the window is in the normal state for the window system (maximised or minimised windows
+// keep their normal place and size for their restore).
+static bool inNormalState(const QWidget* w)
 {
-    if (!w->isVisible())
-        return {0, 0};
-    return w->frameGeometry().size() - w->size();
+    return !(w->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen));
 }
 
+// The frame that the window manager draws around a shown window, as the window system names it;
+// none is known before the window manager has framed the window. (The widget's own record of its
+// frame is not used: it goes stale when a window hidden while maximised is shown again.) The frame of
+// the last framed window stands in for a window not framed yet: the window manager gives windows of a
+// kind the same frame.
+static QMargins s_lastFrame;
+
+static QMargins frameOf(const QWidget* w)
+{
+    QWindow* h = w->windowHandle();
+    if (!w->isVisible() || !h || !h->handle())
+        return {};
+    return h->frameMargins();
+}
+
+// The frame of the window in the normal state. Just restored, the window system still names the frame
+// the window had while maximised (a window manager may draw no borders then) until the window
+// manager has framed it anew: the frame of the last framed window stands in meanwhile.
+static QMargins expectedFrame(const FormWindow* w)
+{
+    const QMargins m = frameOf(w);
+    if (w->windowFlags() & Qt::FramelessWindowHint)
+        return m;
+    const auto& stateFrame = w->m_form ? w->m_form->impl().stateFrame : std::optional<QMargins>();
+    const bool stale = m.isNull() || (stateFrame && *stateFrame == m && inNormalState(w));
+    return stale && !s_lastFrame.isNull() ? s_lastFrame : m;
+}
+
+// The corner of the frame around a window.
+static QPoint frameCorner(const FormWindow* w)
+{
+    const QMargins m = expectedFrame(w);
+    return w->geometry().topLeft() - QPoint(m.left(), m.top());
+}
+
+// Puts the frame's corner at `at`. A window not shown yet is placed with its frame when it is first
+// mapped. A window that has been shown is moved by its client area, below the frame the window
+// system names for it (or the frame it will get back when it is hidden): the widget's own record of
+// its frame, through which a plain move goes, is stale after it was hidden maximised.
+static void moveFrameTo(QWidget* w, QPoint at, QMargins frame)
+{
+    QWindow* h = w->windowHandle();
+    if (!h || !h->handle()) {
+        w->move(at);
+        return;
+    }
+    const QPoint client = at + QPoint(frame.left(), frame.top());
+    const QPoint ownFrame = w->geometry().topLeft() - w->pos();
+    w->move(client - ownFrame);
+}
+
+// The window's own size, as asked. A maximised or minimised window keeps the size for its restore.
 static void applyWindowSize(Form& form)
 {
     FormWindow* w = win(form);
     if (!w)
         return;
     const auto& s = form.impl().s;
-    const QSize extra = frameExtra(w);
-    const QSize inner(std::max(1, s.width - extra.width()), std::max(1, s.height - extra.height()));
+    if (w->isVisible() && !inNormalState(w))
+        return;
+    const QSize size(std::max(1, s.width), std::max(1, s.height));
+    const bool was = form.impl().applyingPlace;
+    form.impl().applyingPlace = true;
     if (fixedSize(s)) {
-        w->setFixedSize(inner);
+        w->setFixedSize(size);
     } else {
         w->setMinimumSize(0, 0);
         w->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
-        w->resize(inner);
+        w->resize(size);
     }
+    form.impl().applyingPlace = was;
     w->layoutClient();
+}
+
+// The frame of `frame`'s size moved wholly onto the screen that holds most of it (its top-left
+// corner first when it is larger than the screen).
+static QPoint ontoScreen(QRect frame)
+{
+    QScreen* screen = QGuiApplication::screenAt(frame.center());
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return frame.topLeft();
+    const QRect area = screen->availableGeometry();
+    int x = std::min(frame.x(), area.right() + 1 - frame.width());
+    int y = std::min(frame.y(), area.bottom() + 1 - frame.height());
+    return {std::max(x, area.x()), std::max(y, area.y())};
+}
+
+// Gives the window its normal place (the frame's corner) and size; a start-up centre is worked out
+// anew with the frame known now, and `keepOnScreen` moves the frame wholly onto the screen.
+static void applyNormalPlace(Form& form, bool keepOnScreen)
+{
+    FormWindow* w = win(form);
+    if (!w)
+        return;
+    auto& d = form.impl();
+    auto& s = d.s;
+    if (w->isVisible() && !inNormalState(w)) {
+        applyWindowSize(form);
+        return;
+    }
+    const QMargins frame = expectedFrame(w);
+    const QSize outer(s.width + frame.left() + frame.right(), s.height + frame.top() + frame.bottom());
+    if (d.centred && d.centreArea.isValid()) {
+        s.left = d.centreArea.center().x() + 1 - (outer.width() + 1) / 2;
+        s.top = d.centreArea.center().y() + 1 - (outer.height() + 1) / 2;
+    }
+    if (keepOnScreen) {
+        const QPoint at = ontoScreen(QRect(QPoint(s.left, s.top), outer));
+        s.left = at.x();
+        s.top = at.y();
+    }
+    d.appliedFrame = frame;
+    const bool was = d.applyingPlace;
+    d.applyingPlace = true;
+    moveFrameTo(w, QPoint(s.left, s.top), frame);
+    d.applyingPlace = was;
+    applyWindowSize(form);
+}
+
+// The window was moved or sized. Once the window manager has framed it (or changed its frame), a
+// window in the normal state is placed again, so that its frame, not its client area, stands where
+// it was asked to. A move or size by the user (or the window manager) otherwise becomes the normal
+// place and size, which a restore gives back; a frame that fills the whole screen is a maximising
+// under way, whose new state is told a moment later.
+static void windowMovedOrSized(Form& form)
+{
+    auto& d = form.impl();
+    FormWindow* w = win(form);
+    if (!w || !d.loaded || d.applyingPlace || !w->isVisible() || !inNormalState(w))
+        return;
+    const QMargins named = frameOf(w);
+    const bool frameless = w->windowFlags() & Qt::FramelessWindowHint;
+    if (named.isNull() && !frameless)
+        return;  // not framed yet
+    if (d.stateFrame && named != *d.stateFrame)
+        d.stateFrame.reset();  // framed anew in the normal state
+    const QMargins frame = expectedFrame(w);
+    if (!frameless && !d.stateFrame)
+        s_lastFrame = frame;
+    if (frame != d.appliedFrame) {
+        applyNormalPlace(form, true);
+        return;
+    }
+    const QRect outer(frameCorner(w), w->size().grownBy(frame));
+    if (QScreen* screen = w->screen(); screen && outer.contains(screen->availableGeometry()))
+        return;
+    auto& s = d.s;
+    if (outer.topLeft() != QPoint(s.left, s.top))
+        d.centred = false;
+    s.left = outer.x();
+    s.top = outer.y();
+    if (!fixedSize(s)) {
+        s.width = w->width();
+        s.height = w->height();
+    }
 }
 
 static void applyColoursAndFont(Form& form)
@@ -602,7 +759,10 @@ void Form::Load()
         w->setWindowState(Qt::WindowMinimized);
     d.loaded = true;
     d.startupPending = true;
-    d.normalSizePending = false;
+    d.shownInState = false;
+    d.centred = false;
+    d.appliedFrame = QMargins();
+    d.stateFrame.reset();
     d.active = false;
     try {
         Form_Load();
@@ -664,21 +824,22 @@ void Form::unloadWith(int16_t mode)
 void Form::setMainForm(bool main) { m_impl->mainForm = main; }
 bool Form::isMainForm() const { return m_impl->mainForm; }
 
+// The start-up position: the frame centred on the owner or the screen, worked out again once the
+// window manager has framed the window (the normal place then stays centred through maximising and
+// minimising until the window is moved); or the place that was set.
 static void placeAtStartUp(Form& form, Form* owner)
 {
-    FormWindow* w = win(form);
-    const auto& s = form.impl().s;
+    auto& d = form.impl();
+    const auto& s = d.s;
     QRect area;
     if (s.startUpPosition == vbStartUpOwner && owner && win(*owner) && win(*owner)->isVisible())
-        area = win(*owner)->frameGeometry();
+        area = QRect(frameCorner(win(*owner)), win(*owner)->size().grownBy(expectedFrame(win(*owner))));
     else if (s.startUpPosition == vbStartUpOwner || s.startUpPosition == vbStartUpScreen)
         area = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->availableGeometry() : QRect();
-    if (area.isValid()) {
-        const QSize size(s.width, s.height);
-        w->move(area.center().x() - size.width() / 2, area.center().y() - size.height() / 2);
-    } else if (s.startUpPosition == vbStartUpManual || s.positioned) {
-        w->move(s.left, s.top);
-    }
+    d.centred = area.isValid();
+    d.centreArea = area;
+    if (d.centred || s.startUpPosition == vbStartUpManual || s.positioned)
+        applyNormalPlace(form, d.centred);
 }
 
 void Form::Show(int16_t modal, Form* owner)
@@ -699,16 +860,20 @@ void Form::Show(int16_t modal, Form* owner)
         w->setWindowModality(Qt::ApplicationModal);
     if (!w->isVisible()) {
         const int16_t state = d.s.windowState;
+        // A window hidden while maximised or minimised (into the notification area) and shown normal
+        // again comes back in its normal place and size, not in the maximised one it was hidden in.
+        if (state == vbNormal)
+            applyNormalPlace(*this, true);
         if (state == vbMaximized)
             w->showMaximized();
         else if (state == vbMinimized)
             w->showMinimized();
         else
             w->show();
-        if (state == vbNormal) {
-            applyWindowSize(*this);  // the frame is known now: the outer size is as asked
-        } else {
-            d.normalSizePending = true;
+        // Mapped again, the window is given its place once more: the window manager frames it there.
+        if (state == vbNormal && win(*this))
+            applyNormalPlace(*this, true);
+        if (state != vbNormal) {
             d.shownInState = false;
             settleWindowState();
             // A window whose platform window was made again while it was shown (an embedded browser
@@ -842,7 +1007,8 @@ void Form::setWindowState(int16_t state)
     touch();
     if (state < 0 || state > 2)
         raiseError(platform::runtime::errInvalidPropertyValue);
-    m_impl->s.windowState = state;
+    auto& d = *m_impl;
+    d.s.windowState = state;
     FormWindow* w = win(*this);
     if (!w)
         return;
@@ -851,43 +1017,56 @@ void Form::setWindowState(int16_t state)
                                                : state == vbMinimized ? Qt::WindowMinimized : Qt::WindowNoState);
         return;
     }
-    if (state == vbMaximized)
+    if (state == vbMaximized) {
         w->showMaximized();
-    else if (state == vbMinimized)
+    } else if (state == vbMinimized) {
         w->showMinimized();
-    else
+    } else {
+        const bool restoring = !inNormalState(w);
         w->showNormal();
+        if (restoring) {
+            d.shownInState = false;
+            applyNormalPlace(*this, true);
+        }
+    }
     settleWindowState();
     if (win(*this))
         FormPrivate::fireResizeIfChanged(*this);
 }
 
+// A shown window answers with its live place (its frame's corner) and size (without the frame); a
+// hidden one with the normal place and size it will be shown in.
+static QRect liveOrNormal(const Form& form)
+{
+    const auto& s = form.impl().s;
+    FormWindow* w = win(form);
+    if (!w || !w->isVisible())
+        return {s.left, s.top, s.width, s.height};
+    return {frameCorner(w), w->size()};
+}
+
 float Form::Left() const
 {
     touch();
-    FormWindow* w = win(*this);
-    return float((w ? w->frameGeometry().x() : m_impl->s.left) * Screen::TwipsPerPixelX());
+    return float(liveOrNormal(*this).x() * Screen::TwipsPerPixelX());
 }
 
 float Form::Top() const
 {
     touch();
-    FormWindow* w = win(*this);
-    return float((w ? w->frameGeometry().y() : m_impl->s.top) * Screen::TwipsPerPixelY());
+    return float(liveOrNormal(*this).y() * Screen::TwipsPerPixelY());
 }
 
 float Form::Width() const
 {
     touch();
-    FormWindow* w = win(*this);
-    return float((w ? w->frameGeometry().width() : m_impl->s.width) * Screen::TwipsPerPixelX());
+    return float(liveOrNormal(*this).width() * Screen::TwipsPerPixelX());
 }
 
 float Form::Height() const
 {
     touch();
-    FormWindow* w = win(*this);
-    return float((w ? w->frameGeometry().height() : m_impl->s.height) * Screen::TwipsPerPixelY());
+    return float(liveOrNormal(*this).height() * Screen::TwipsPerPixelY());
 }
 
 static int twipsToPx(float v, float tpp)
@@ -903,12 +1082,13 @@ void Form::Move(float left, std::optional<float> top, std::optional<float> width
     touch();
     auto& s = m_impl->s;
     FormWindow* w = win(*this);
-    if (w) {
-        // The window's live place and size are the base for the values not given.
-        s.left = w->frameGeometry().x();
-        s.top = w->frameGeometry().y();
-        s.width = w->frameGeometry().width();
-        s.height = w->frameGeometry().height();
+    // The window's normal place and size are the base for the values not given (a maximised window
+    // takes the new ones at its restore).
+    if (w && w->isVisible() && inNormalState(w)) {
+        s.left = frameCorner(w).x();
+        s.top = frameCorner(w).y();
+        s.width = w->width();
+        s.height = w->height();
     }
     s.left = twipsToPx(left, Screen::TwipsPerPixelX());
     if (top)
@@ -918,9 +1098,9 @@ void Form::Move(float left, std::optional<float> top, std::optional<float> width
     if (height)
         s.height = std::max(1, twipsToPx(*height, Screen::TwipsPerPixelY()));
     s.positioned = true;
+    m_impl->centred = false;
     if (w) {
-        w->move(s.left, s.top);
-        applyWindowSize(*this);
+        applyNormalPlace(*this, false);
         FormPrivate::fireResizeIfChanged(*this);
     }
 }
@@ -932,8 +1112,8 @@ void Form::setWidth(float v)
 {
     touch();
     auto& s = m_impl->s;
-    if (FormWindow* w = win(*this))
-        s.height = w->frameGeometry().height();
+    if (FormWindow* w = win(*this); w && w->isVisible() && inNormalState(w))
+        s.height = w->height();
     s.width = std::max(1, twipsToPx(v, Screen::TwipsPerPixelX()));
     applyWindowSize(*this);
     FormPrivate::fireResizeIfChanged(*this);
@@ -943,8 +1123,8 @@ void Form::setHeight(float v)
 {
     touch();
     auto& s = m_impl->s;
-    if (FormWindow* w = win(*this))
-        s.width = w->frameGeometry().width();
+    if (FormWindow* w = win(*this); w && w->isVisible() && inNormalState(w))
+        s.width = w->width();
     s.height = std::max(1, twipsToPx(v, Screen::TwipsPerPixelY()));
     applyWindowSize(*this);
     FormPrivate::fireResizeIfChanged(*this);
@@ -1032,7 +1212,7 @@ static void reapplyFlags(Form& form)
         return;
     const bool visible = w->isVisible();
     w->setWindowFlags(flagsFor(form.impl().s, form.impl().topMost));
-    applyWindowSize(form);
+    applyNormalPlace(form, false);
     if (visible)
         w->show();
 }
@@ -1260,6 +1440,15 @@ void Form::SetTopMost(bool topMost)
 {
     touch();
     m_impl->topMost = topMost;
+    // A shown window is only told the new stacking: setting its flags anew would map it again, and the
+    // window manager would place it afresh.
+    FormWindow* w = win(*this);
+    if (w && w->isVisible() && w->windowHandle()) {
+        const Qt::WindowFlags flags = flagsFor(m_impl->s, topMost);
+        w->overrideWindowFlags(flags);
+        w->windowHandle()->setFlags(flags);
+        return;
+    }
     reapplyFlags(*this);
 }
 

@@ -14,6 +14,7 @@
 
 #include <exception>
 #include <functional>
+#include <optional>
 
 class QEventLoop;
 
@@ -50,7 +51,11 @@ struct Control::Impl {
 
 struct FormState {
     QString caption;
-    int left = 0;  // pixels, outer window
+    // The window's normal (not maximised, not minimised) place and size, in pixels: the place is the
+    // top-left corner of the frame that the window manager draws, the size the window's own (menu bar
+    // and client area) without that frame. The frame is known only once the window is shown, so a size
+    // that counted it could not be kept.
+    int left = 0;
     int top = 0;
     int width = 320;
     int height = 240;
@@ -85,8 +90,13 @@ struct Form::Impl {
     bool active = false;
     bool startupPending = false;
     bool topMost = false;
-    bool normalSizePending = false;  // first shown maximised or minimised: the design size waits
-    bool shownInState = false;       // the window system has reported that maximised or minimised state
+    bool shownInState = false;  // shown maximised or minimised: the next normal state is a restore
+    // The place is the start-up centre of `centreArea`: worked out again once the frame is known.
+    bool centred = false;
+    QRect centreArea;
+    bool applyingPlace = false;  // the normal place and size are being given to the window
+    QMargins appliedFrame;       // the frame that the last normal place was worked out with
+    std::optional<QMargins> stateFrame;  // the frame it had while maximised or minimised
     QPointer<FormWindow> window;
     QPointer<QWidget> client;
     ControlCollection controls;

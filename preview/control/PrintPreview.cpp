@@ -221,15 +221,21 @@ void PrintPreview::WriteProperties(PropertyBag& bag)
 
 // ---- guards -------------------------------------------------------------------------------------
 
+// A shown preview holds its document, also while it is minimised (hidden in the notification area).
+// The window state 1 alone holds nothing: a host may set it for a document that never reaches the
+// window (a file output), and every later document would be dropped.
 bool PrintPreview::DocumentGuardHolds()
 {
     frmPreview& preview = frmPreview::instance();
-    return preview.Visible() || preview.WindowState() == kMinimisedToTray;
+    return preview.Visible() || (preview.WindowState() == kMinimisedToTray && preview.MinimisedWhileShown());
 }
 
+// A minimised preview does not hold the properties, whether it is hidden in the notification area or,
+// on a desktop without one, still in the task bar.
 bool PrintPreview::PropertyGuardHolds()
 {
-    return frmPreview::instance().Visible();
+    frmPreview& preview = frmPreview::instance();
+    return preview.Visible() && preview.WindowState() != kMinimisedToTray;
 }
 
 // ---- pen and document -----------------------------------------------------------------------------

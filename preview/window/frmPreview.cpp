@@ -226,8 +226,10 @@ void frmPreview::Form_Load()
     bTwoPages = false;
     bToolbarBuilt = false;
     bFocusPending = true;
+    bMinimisedWhileShown = false;
     // Without a notification area the window keeps a task-bar entry, the only way back from
-    // minimised.
+    // minimised. It has the entry while it is shown normally too: the entry is fixed when the window
+    // is mapped, and changing it at each minimise would map the window afresh.
     skipOnError([&] { setShowInTaskbar(!HidesWhenMinimised()); });
     ArrangeControls();
 }
@@ -286,7 +288,11 @@ void frmPreview::Form_Unload(int16_t& /*Cancel*/)
 void frmPreview::Form_Resize()
 {
     bool minimised = false;
+    bool shown = false;
     skipOnError([&] { minimised = WindowState() == forms::vbMinimized; });
+    skipOnError([&] { shown = Visible(); });
+    if (shown || !minimised)
+        bMinimisedWhileShown = minimised;
     if (minimised) {
         if (HidesWhenMinimised())
             skipOnError([&] { Hide(); });

@@ -123,6 +123,10 @@ public:
     // whether the two-page view is on.
     double CurrentZoom() const { return dCurrentZoom; }
     bool TwoPages() const { return bTwoPages; }
+    // The window was shown and is minimised now (hidden into the notification area, or minimised in
+    // the task bar where the desktop has none): it still holds its document. A minimised state that
+    // no shown window took holds nothing.
+    bool MinimisedWhileShown() const { return bMinimisedWhileShown; }
 
     // The zoom that fits the page box's width, or its height, into a container of the given size
     // (twips), in single precision: the "Page Width" and "Whole Page" choices of the zoom lists.
@@ -219,5 +223,6 @@ private:
     QString szLastZoomText;  // the zoom text applied last; a resize forgets it
     bool bToolbarBuilt = false;
     bool bFocusPending = true;  // the first activation after a load gives the page picture the focus
+    bool bMinimisedWhileShown = false;
     int nRelayoutPasses = 0;  // how deep the scroll bars' re-layout has gone
 };

@@ -1,12 +1,14 @@
 #include "tests/support/DesktopSession.h"
 
 #include <QCoreApplication>
+#include <QMargins>
 #include <QDeadlineTimer>
 #include <QProcess>
 #include <QSystemTrayIcon>
 #include <QThread>
 #include <QTimer>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -29,6 +31,7 @@ std::vector<pid_t>& children()
     static std::vector<pid_t> pids;
     return pids;
 }
+pid_t g_tray = 0;
 
 pid_t spawn(const std::vector<std::string>& argv)
 {
@@ -102,6 +105,22 @@ bool waitForWindowManager()
     return false;
 }
 
+// Runs a tool and waits for it (10 s at most); its standard output.
+QString runTool(const QString& program, const QStringList& args)
+{
+    QProcess p;
+    p.start(program, args);
+    p.waitForFinished(10000);
+    return QString::fromLocal8Bit(p.readAllStandardOutput());
+}
+
+bool spawnTray()
+{
+    g_tray = spawn({"trayer", "--edge", "top", "--align", "right", "--widthtype", "pixel", "--width", "200",
+                    "--heighttype", "pixel", "--height", "32", "--SetDockType", "true"});
+    return g_tray != 0;
+}
+
 } // namespace
 
 bool start()
@@ -122,8 +141,7 @@ bool start()
         stop();
         return false;
     }
-    if (!spawn({"trayer", "--edge", "top", "--align", "right", "--widthtype", "pixel", "--width", "200",
-                "--heighttype", "pixel", "--height", "32", "--SetDockType", "true"})) {
+    if (!spawnTray()) {
         stop();
         return false;
     }
@@ -149,12 +167,63 @@ bool waitForTray(int ms)
     return QSystemTrayIcon::isSystemTrayAvailable();
 }
 
+bool stopTray()
+{
+    if (g_tray) {
+        kill(g_tray, SIGTERM);
+        waitpid(g_tray, nullptr, 0);
+        auto& pids = children();
+        pids.erase(std::remove(pids.begin(), pids.end(), g_tray), pids.end());
+        g_tray = 0;
+    }
+    QDeadlineTimer deadline(10000);
+    while (QSystemTrayIcon::isSystemTrayAvailable() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    return !QSystemTrayIcon::isSystemTrayAvailable();
+}
+
+bool startTray()
+{
+    if (!g_tray && !spawnTray())
+        return false;
+    return waitForTray();
+}
+
+namespace {
+
+// The numbers after `label` in a tool's output ("Absolute upper-left X:  120").
+int numberAfter(const QString& text, const QString& label)
+{
+    const qsizetype at = text.indexOf(label);
+    if (at < 0)
+        return 0;
+    return text.mid(at + label.size()).section(QLatin1Char('\n'), 0, 0).trimmed().toInt();
+}
+
+} // namespace
+
+WindowPlace placeOf(unsigned long windowId)
+{
+    const QString id = QString::number(windowId);
+    const QString info = runTool(QStringLiteral("xwininfo"), {QStringLiteral("-id"), id});
+    if (!info.contains(QLatin1String("IsViewable")))
+        return {};
+    const QRect client(numberAfter(info, QStringLiteral("Absolute upper-left X:")),
+                       numberAfter(info, QStringLiteral("Absolute upper-left Y:")),
+                       numberAfter(info, QStringLiteral("Width:")), numberAfter(info, QStringLiteral("Height:")));
+    // _NET_FRAME_EXTENTS(CARDINAL) = left, right, top, bottom
+    const QString extents = runTool(QStringLiteral("xprop"), {QStringLiteral("-id"), id, QStringLiteral("_NET_FRAME_EXTENTS")});
+    const QStringList parts = extents.section(QLatin1Char('='), 1).split(QLatin1Char(','), Qt::SkipEmptyParts);
+    QMargins frame;
+    if (parts.size() == 4)
+        frame = QMargins(parts[0].trimmed().toInt(), parts[2].trimmed().toInt(), parts[1].trimmed().toInt(),
+                         parts[3].trimmed().toInt());
+    return {client, client.marginsAdded(frame)};
+}
+
 QString xdotool(const QStringList& args)
 {
-    QProcess p;
-    p.start(QStringLiteral("xdotool"), args);
-    p.waitForFinished(10000);
-    return QString::fromLocal8Bit(p.readAllStandardOutput()).trimmed();
+    return runTool(QStringLiteral("xdotool"), args).trimmed();
 }
 
 void xdotoolLater(const QStringList& args, int delayMs)

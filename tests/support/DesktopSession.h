@@ -17,6 +17,19 @@ void stop();
 
 // Waits (processing events) until the notification area has come up; false after `ms`.
 bool waitForTray(int ms = 10000);
+// Takes the notification area away (a desktop without one) and brings it back; each waits until
+// the program sees the change, false after 10 s.
+bool stopTray();
+bool startTray();
+
+// Where the window manager shows a top-level window, read from the X server, not from the toolkit:
+// the client area and the frame around it (the client grown by the frame extents the window manager
+// names). Empty rectangles when the window is not mapped.
+struct WindowPlace {
+    QRect client;
+    QRect frame;
+};
+WindowPlace placeOf(unsigned long windowId);
 
 // Runs xdotool with these arguments and waits for it; its standard output.
 QString xdotool(const QStringList& args);

@@ -414,9 +414,46 @@ TEST_F(FormTest, StartsMaximisedOverTheScreen)
     f.setWindowState(vbMaximized);
     f.Show();
     EXPECT_EQ(f.WindowState(), vbMaximized);
+    // The frame fills the screen; the form's width is the window's own, without the frame.
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
-    EXPECT_FLOAT_EQ(f.Width(), screen.width() * 15.0f);
+    QWidget* window = platform::forms::internal::window(f);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->frameGeometry().width(), screen.width());
+    EXPECT_FLOAT_EQ(f.Width(), window->width() * 15.0f);
     EXPECT_GT(f.ScaleWidth(), 6000.0f);
     f.setWindowState(vbNormal);
     EXPECT_FLOAT_EQ(f.Width(), 6000.0f);
+}
+
+// The place is the frame's corner and the size the window's own, without the frame: a window keeps
+// both through maximising and through being hidden maximised, and comes back in them.
+TEST_F(FormTest, KeepsItsNormalPlaceAndSizeThroughMaximisingAndHiding)
+{
+    TestForm f;
+    f.Show();
+    f.Move(1500, 1200, 6000, 4500);
+    QWidget* window = platform::forms::internal::window(f);
+    ASSERT_NE(window, nullptr);
+    auto expectNormal = [&](const char* when) {
+        SCOPED_TRACE(when);
+        EXPECT_EQ(f.WindowState(), vbNormal);
+        EXPECT_EQ(window->size(), QSize(400, 300));
+        EXPECT_FLOAT_EQ(f.Left(), 1500.0f);
+        EXPECT_FLOAT_EQ(f.Top(), 1200.0f);
+        EXPECT_FLOAT_EQ(f.Width(), 6000.0f);
+        EXPECT_FLOAT_EQ(f.Height(), 4500.0f);
+        EXPECT_FLOAT_EQ(f.ScaleWidth(), 6000.0f);
+    };
+    expectNormal("moved");
+
+    f.setWindowState(vbMaximized);
+    f.setWindowState(vbNormal);
+    expectNormal("maximised and put back");
+
+    f.setWindowState(vbMaximized);
+    f.Hide();
+    EXPECT_FLOAT_EQ(f.Width(), 6000.0f) << "a hidden window answers with its normal size";
+    f.setWindowState(vbNormal);
+    f.Show();
+    expectNormal("hidden maximised and shown normal");
 }

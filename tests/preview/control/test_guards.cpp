@@ -6,6 +6,7 @@
 #include "tests/preview/control/ControlTestSupport.h"
 #include "tests/support/TestEnvironment.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <gtest/gtest.h>
 
@@ -131,6 +132,28 @@ TEST_F(ControlGuards, APreviewMinimisedToTheTrayHoldsTheDocumentButNotThePropert
     EXPECT_EQ(count(), 1);
     EXPECT_FALSE(QFileInfo::exists(outputFile));
     EXPECT_EQ(frmPreview::instance().WindowState(), 1);
+}
+
+// The state 1 set by a host for a document that goes to a file never reaches a shown window: the
+// documents after it, on this control or a new one, are recorded and ended.
+TEST_F(ControlGuards, AWindowStateOfOneWithoutAShownWindowHoldsNoDocument)
+{
+    callByDispId(d(), Vellumark::idWindowState, vbLet, int32_t(1));
+    callByDispId(d(), Vellumark::idEndDocument, vbMethod, int32_t(2));
+    ASSERT_TRUE(QFileInfo::exists(outputFile));
+    ASSERT_TRUE(QFile::remove(outputFile));
+    callByDispId(d(), Vellumark::idPreview, vbMethod, QStringLiteral("second"));
+    callByDispId(d(), Vellumark::idEndDocument, vbMethod, int32_t(2));
+    ASSERT_TRUE(QFileInfo::exists(outputFile)) << "the second document was dropped";
+    ASSERT_TRUE(QFile::remove(outputFile));
+
+    controltest::HostedControl other;
+    other.host->initNew();
+    callByDispId(other.dispatch(), Vellumark::idOutputFile, vbLet, outputFile);
+    callByDispId(other.dispatch(), Vellumark::idPreview, vbMethod, QStringLiteral("third"));
+    EXPECT_EQ(callByDispId(other.dispatch(), Vellumark::idCount, vbMethod).toLong(), 1);
+    callByDispId(other.dispatch(), Vellumark::idEndDocument, vbMethod, int32_t(2));
+    EXPECT_TRUE(QFileInfo::exists(outputFile)) << "a new control's document was dropped";
 }
 
 TEST_F(ControlGuards, TotalPagesCannotBeSet)

@@ -4,6 +4,7 @@
 #include "platform/forms/NotifyIcon.h"
 #include "preview/window/frmGotoPage.h"
 #include "preview/window/frmTrayIcon.h"
+#include "tests/preview/control/ControlTestSupport.h"
 #include "tests/preview/window/PreviewWindowFixture.h"
 #include "tests/support/DesktopSession.h"
 
@@ -19,6 +20,7 @@
 #include <QWidget>
 #include <QWindow>
 
+#include <cstdlib>
 #include <functional>
 #include <memory>
 
@@ -144,6 +146,51 @@ protected:
         }
     }
 
+    // Where the window manager shows the preview, once it has mapped it in the normal state with the
+    // client area of `client` pixels (what the X server says, not the toolkit).
+    desktop::WindowPlace normalPlace(QSize client)
+    {
+        desktop::WindowPlace place;
+        waitUntil([&] {
+            QWidget* window = forms::internal::window(w);
+            if (!window || !w.Visible() || w.WindowState() != forms::vbNormal)
+                return false;
+            place = desktop::placeOf(window->winId());
+            return place.client.size() == client && place.frame != place.client;
+        });
+        settle(300);  // a late answer of the window manager would show here
+        if (QWidget* window = forms::internal::window(w))
+            place = desktop::placeOf(window->winId());
+        return place;
+    }
+
+    // The preview stands in its design size (9480 x 6795 twips of client area), with its frame
+    // centred on the screen and wholly on it.
+    void expectCentredInDesignSize(const char* when)
+    {
+        SCOPED_TRACE(when);
+        const QSize design(9480 / 15, 6795 / 15);
+        const desktop::WindowPlace place = normalPlace(design);
+        const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+        EXPECT_EQ(place.client.size(), design);
+        EXPECT_TRUE(screen.contains(place.frame)) << "frame " << place.frame.x() << "," << place.frame.y() << " "
+                                                  << place.frame.width() << "x" << place.frame.height();
+        EXPECT_LE(std::abs(place.frame.center().x() - screen.center().x()), 1) << place.frame.x();
+        EXPECT_LE(std::abs(place.frame.center().y() - screen.center().y()), 1) << place.frame.y();
+        // The form's place is the frame's, its size the client's.
+        EXPECT_EQ(w.Left(), place.frame.x() * 15.0f);
+        EXPECT_EQ(w.Top(), place.frame.y() * 15.0f);
+        EXPECT_EQ(w.Width(), 9480.0f);
+        EXPECT_EQ(w.Height(), 6795.0f);
+    }
+
+    void minimiseIntoTheTray()
+    {
+        minimise();
+        ASSERT_TRUE(waitUntil([&] { return !w.Visible(); })) << "a minimised preview hides into its icon";
+        settle(300);
+    }
+
     QPoint iconCentre()
     {
         forms::NotifyIcon* icon = frmTrayIcon::instance().notifyIcon();
@@ -151,6 +198,21 @@ protected:
             return {};
         waitUntil([&] { return !icon->geometry().isEmpty(); });
         return icon->geometry().center();
+    }
+};
+
+// A desktop whose notification area has gone: a minimised preview stays minimised in the task bar.
+class DesktopPreviewWithoutTray : public DesktopPreview {
+protected:
+    void SetUp() override
+    {
+        PreviewWindowTest::SetUp();
+        ASSERT_TRUE(desktop::stopTray()) << "the notification area did not go";
+    }
+    void TearDown() override
+    {
+        DesktopPreview::TearDown();
+        EXPECT_TRUE(desktop::startTray()) << "the notification area did not come back";
     }
 };
 
@@ -214,6 +276,41 @@ TEST_F(DesktopPreview, TheTrayIconRestoresAndItsMenuExits)
     EXPECT_FALSE(tray.IconAdded());
     EXPECT_TRUE(forms::testing::shownNotifyIcons().empty());
     EXPECT_EQ(colPreviewLines().Count(), 0);
+}
+
+// The window opens centred in its design size at every load, also after it was shown maximised, and
+// comes back from the tray, from the normal and from the maximised state, in that normal size and
+// place, with its frame on the screen.
+TEST_F(DesktopPreview, TheWindowOpensCentredAndComesBackInItsNormalSize)
+{
+    showOnDesktop(2);
+    expectCentredInDesignSize("first show");
+    const QPoint icon = iconCentre();
+    ASSERT_FALSE(icon.isNull()) << "the tray shows no icon";
+
+    minimiseIntoTheTray();
+    forms::testing::chooseMenu(w.mnuRestore);
+    expectCentredInDesignSize("restored by the menu from the normal state");
+
+    w.Unload();
+    w.setWindowState(forms::vbMaximized);  // as the planner shows it
+    showOnDesktop(2);
+    ASSERT_TRUE(waitUntil([&] { return w.WindowState() == forms::vbMaximized; }));
+    settle(300);
+    minimiseIntoTheTray();
+    desktop::click(iconCentre(), 1, 2);
+    expectCentredInDesignSize("restored by a double-click from the maximised state");
+
+    // Maximised by the window manager and put back by code.
+    w.setWindowState(forms::vbMaximized);
+    ASSERT_TRUE(waitUntil([&] { return w.WindowState() == forms::vbMaximized; }));
+    settle(300);
+    w.setWindowState(forms::vbNormal);
+    expectCentredInDesignSize("put back to normal by code");
+
+    w.Unload();
+    showOnDesktop(1);
+    expectCentredInDesignSize("second load");
 }
 
 // Under a window manager: the page keys work as the window opens, the toolbar's buttons take mouse
@@ -342,4 +439,39 @@ TEST_F(DesktopPreview, ScreenshotOfTheWindowWithToolbarAndStatusBar)
         EXPECT_GT(colours.size(), 4) << qPrintable(b.Key());
     }
     EXPECT_EQ(label(), "Page 1/3");
+}
+
+// Minimised by the window manager on a desktop without a notification area, the preview stays in the
+// task bar: it still holds its document, but not the properties that a shown preview holds.
+TEST_F(DesktopPreviewWithoutTray, AMinimisedPreviewHoldsTheDocumentButNotTheProperties)
+{
+    using namespace platform::com;
+    controltest::HostedControl hosted;
+    hosted.host->initNew();
+    IDispatch* d = hosted.dispatch();
+    callByDispId(d, Vellumark::idPreviewModal, vbLet, false);
+    callByDispId(d, Vellumark::idPreview, vbMethod, QStringLiteral("shown"));
+    callByDispId(d, Vellumark::idEndDocument, vbMethod, int32_t(PREVIEW_SCREEN));
+    QWidget* window = forms::internal::window(w);
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return window->isVisible() && window->isActiveWindow(); }, 20000));
+    settle(300);
+
+    minimise();
+    ASSERT_TRUE(waitUntil([&] { return w.WindowState() == forms::vbMinimized; }));
+    settle(300);
+    ASSERT_TRUE(w.Visible()) << "without a notification area the minimised preview stays in the task bar";
+
+    callByDispId(d, Vellumark::idTextRotation, vbLet, int16_t(45));
+    callByDispId(d, Vellumark::idPaperBin, vbLet, int32_t(2));
+    callByDispId(d, Vellumark::idForeColor, vbLet, int32_t(0xFF00));
+    EXPECT_EQ(callByDispId(d, Vellumark::idTextRotation, vbGet).toInteger(), 45);
+    EXPECT_EQ(callByDispId(d, Vellumark::idPaperBin, vbGet).toLong(), 2);
+    EXPECT_EQ(callByDispId(d, Vellumark::idForeColor, vbGet).toLong(), 0xFF00);
+
+    const int32_t records = callByDispId(d, Vellumark::idCount, vbMethod).toLong();
+    callByDispId(d, Vellumark::idTraceLine, vbMethod, int16_t(0), int16_t(0), int16_t(10), int16_t(10));
+    callByDispId(d, Vellumark::idEndDocument, vbMethod);
+    EXPECT_EQ(callByDispId(d, Vellumark::idCount, vbMethod).toLong(), records);
+    EXPECT_EQ(w.WindowState(), forms::vbMinimized);
 }
