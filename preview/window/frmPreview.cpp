@@ -226,6 +226,7 @@ void frmPreview::Form_Load()
     bTwoPages = false;
     bToolbarBuilt = false;
     bFocusPending = true;
+    nQueuedHostZoom = -1;  // a step queued before the last unload went with that window
     // Without a notification area the window keeps a task-bar entry, the only way back from
     // minimised.
     skipOnError([&] { setShowInTaskbar(!HidesWhenMinimised()); });
@@ -240,13 +241,16 @@ void frmPreview::Form_Activate()
     ApplyOptionFlags(FlagStep::Activate);
     skipOnError([&] { Form_Resize(); });
     skipOnError([&] { InitInterface(); });
-    // The host's zoom wins over the one the user chose before the window lost the focus.
+    // The host's zoom wins over the one the user chose before the window lost the focus. Zooming
+    // processes pending events, which must not happen inside the toolkit's activation (it can delete
+    // a window the toolkit still holds, such as the wait window that had the focus): the zoom is
+    // applied just after the activation, once for any number of activations before it runs.
+    // The zoom is the one set now: a modeless preview's document end forgets it before the step runs.
     if (PreviewGlobals::nZoom != -1) {
-        skipOnError([&] { lbSize(0).setText(QString::number(PreviewGlobals::nZoom)); });
-        skipOnError([&] {
-            int16_t KeyAscii = forms::vbKeyReturn;
-            lbSize_KeyPress(0, KeyAscii);
-        });
+        const bool queued = nQueuedHostZoom != -1;
+        nQueuedHostZoom = PreviewGlobals::nZoom;
+        if (!queued)
+            skipOnError([&] { QueueStep([this] { ApplyHostZoom(); }); });
     }
     // A new preview takes the page keys at once: the shown page picture has the focus.
     if (bFocusPending) {
@@ -259,6 +263,19 @@ void frmPreview::Form_Activate()
         });
     }
     skipOnError([&] { TimerControl.setEnabled(true); });
+}
+
+void frmPreview::ApplyHostZoom()
+{
+    const int16_t zoom = nQueuedHostZoom;
+    nQueuedHostZoom = -1;
+    if (zoom == -1)
+        return;
+    skipOnError([&] { lbSize(0).setText(QString::number(zoom)); });
+    skipOnError([&] {
+        int16_t KeyAscii = forms::vbKeyReturn;
+        lbSize_KeyPress(0, KeyAscii);
+    });
 }
 
 void frmPreview::Form_Deactivate()
