@@ -411,7 +411,7 @@ Button::~Button()
 {
     // The button may be removed from inside its own click: its widget goes once the click is over.
     if (QToolButton* w = m_w->button.data()) {
-        QObject::disconnect(w, nullptr, nullptr, nullptr);
+        internal::disconnectHandlers(w, w);
         w->hide();
         w->deleteLater();
     }
@@ -641,7 +641,7 @@ void Toolbar::createButtonWidget(Button& button)
     QToolButton* existing = button.m_w->button.data();
     if (!wanted) {
         if (existing) {
-            QObject::disconnect(existing, nullptr, nullptr, nullptr);
+            internal::disconnectHandlers(existing, existing);
             existing->hide();
             existing->deleteLater();
             button.m_w->button = nullptr;
