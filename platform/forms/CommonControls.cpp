@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QEvent>
 #include <QFontMetrics>
+#include <QHash>
 #include <QHelpEvent>
 #include <QIcon>
 #include <QMouseEvent>
@@ -328,6 +329,14 @@ Picture ImageList::shownImage(int16_t position) const
                 line[x] = 0;
     }
     return internal::makePicture(img);
+}
+
+QString ImageList::shownImageIdentity(int16_t position) const
+{
+    if (position < 1 || size_t(position) > m_images.m_items.size())
+        return {};
+    const QImage& source = internal::image(m_images.m_items[size_t(position - 1)]->m_picture);
+    return QStringLiteral("%1/%2/%3").arg(source.cacheKey()).arg(m.useMask).arg(m.mask);
 }
 
 void ImageList::imagesChanged()
@@ -668,9 +677,23 @@ void Toolbar::pushButton(Button& button)
     if (m.imageList && !(button.m.image.isEmpty() || (!button.m.image.isString() && button.m.image.toInteger() == 0))) {
         // An image that has gone from the list since shows nothing.
         try {
-            const Picture shown = m.imageList->shownImage(m.imageList->positionOf(button.m.image));
-            if (!shown.isEmpty())
-                icon = QIcon(QPixmap::fromImage(internal::image(shown)));
+            const int16_t position = m.imageList->positionOf(button.m.image);
+            const ImageList& list = *m.imageList;
+            // One icon per picture and mask, made once: every change to the toolbar pushes all its
+            // buttons again and every showing of the window builds them anew, and a new icon each
+            // time would leave the toolkit's caches of its paintings new entries each time.
+            static QHash<QString, QIcon> icons;
+            const QString key = list.shownImageIdentity(position);
+            if (auto it = icons.constFind(key); it != icons.constEnd()) {
+                icon = *it;
+            } else {
+                const Picture shown = list.shownImage(position);
+                if (!shown.isEmpty())
+                    icon = QIcon(QPixmap::fromImage(internal::image(shown)));
+                if (icons.size() >= 1024)  // pictures made and dropped again and again
+                    icons.clear();
+                icons.insert(key, icon);
+            }
         } catch (const platform::runtime::RuntimeError&) {
         }
     }
