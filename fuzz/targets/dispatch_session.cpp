@@ -18,6 +18,7 @@
 //            9 Nothing, 10 the control itself, 11 a prepared file name or text (1 byte picks it),
 //            12 Currency (8), 13 Date (8, a double), 14 Error (4), 15 Byte (1)
 // Every call answers with a result code; a failure is an error, never a crash.
+#include "fuzz/DispatchSupport.h"
 #include "fuzz/FuzzSupport.h"
 #include "platform/com/Control.h"
 #include "platform/com/Dispatch.h"
@@ -152,16 +153,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     prepared() = {files + QStringLiteral("/report.txt"), files + QStringLiteral("/short.txt"),
                   QStringLiteral("out.str"), QStringLiteral("--PAGE--"), QStringLiteral("Arial")};
 
-    ComPtr<PrintPreview> object = makeObject<PrintPreview>();
-    ControlHost host{ComPtr<IUnknown>(object->unknown())};
-    ITypeInfo* info = nullptr;
-    if (SUCCEEDED(host.object()->GetTypeInfo(0, 0, &info)) && info) {
-        for (const MemberDesc& m : info->interfaceDesc().members)
-            memberIds().push_back(m.id);
-        info->Release();
-    }
-    if (memberIds().empty())
-        abort();
+    memberIds() = fuzz::controlMemberIds();
     return 0;
 }
 

@@ -243,9 +243,9 @@ void frmPreview::Form_Activate()
     skipOnError([&] { InitInterface(); });
     // The host's zoom wins over the one the user chose before the window lost the focus. Zooming
     // processes pending events, which must not happen inside the toolkit's activation (it can delete
-    // a window the toolkit still holds, such as the wait window that had the focus): the zoom is
-    // applied just after the activation, once for any number of activations before it runs.
-    // The zoom is the one set now: a modeless preview's document end forgets it before the step runs.
+    // a window the toolkit still holds, such as the wait window that had the focus): the zoom taken
+    // now (a modeless preview's document end forgets it before the step runs) is applied just after
+    // the activation, once for any number of activations before it runs.
     if (PreviewGlobals::nZoom != -1) {
         const bool queued = nQueuedHostZoom != -1;
         nQueuedHostZoom = PreviewGlobals::nZoom;
