@@ -39,7 +39,8 @@ check_runs() {
     dispatch) echo 30000 ;;   planfile) echo 50000 ;;  postedform) echo 9500 ;;
     propertybag) echo 100000 ;; registry) echo 7800 ;; runtime) echo 130000 ;;
     settings) echo 15800 ;;   structured) echo 4500 ;; tags) echo 20000 ;;
-    textfile) echo 3400 ;;    winini) echo 23000 ;;    *) echo -1 ;;
+    textfile) echo 3400 ;;    winini) echo 23000 ;;    dispatch_session) echo 300 ;;
+    *) echo -1 ;;
   esac
 }
 

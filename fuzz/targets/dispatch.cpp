@@ -2,6 +2,7 @@
 // The control's dispatch interface as any host may call it: any dispatch identifier (the members of
 // its type information most of the time), any call flags, any number of arguments of any type, by
 // value or by reference. Every call answers with a result code; a failure is an error, never a crash.
+#include "fuzz/DispatchSupport.h"
 #include "fuzz/FuzzSupport.h"
 #include "fuzz/FuzzVariant.h"
 #include "platform/com/Control.h"
@@ -44,16 +45,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     // Files a call names without a folder (OutputFile, LoadTextFile, ...) land in a scratch folder;
     // what an input leaves there is removed after it.
     scratch() = fuzz::enterScratchFolder(argc, argv);
-    ComPtr<PrintPreview> object = makeObject<PrintPreview>();
-    ControlHost host{ComPtr<IUnknown>(object->unknown())};
-    ITypeInfo* info = nullptr;
-    if (SUCCEEDED(host.object()->GetTypeInfo(0, 0, &info)) && info) {
-        for (const MemberDesc& m : info->interfaceDesc().members)
-            memberIds().push_back(m.id);
-        info->Release();
-    }
-    if (memberIds().empty())
-        abort();
+    memberIds() = fuzz::controlMemberIds();
     return 0;
 }
 

@@ -129,3 +129,41 @@ for i, s in enumerate([b"1/15/2024 10:30 PM", b"1,234.5", b"#,##0.00;(#,##0.00)"
                        b"dddd, mmmm d yyyy hh:nn AM/PM", b"  -12.5E+3", b"0100-01-01", b"@@@!"]):
     put("runtime", "text%d" % i, bytes([i % 5]) + s + bytes([13, i % 19, 0, 0]))
     put("dispatch", "call%d" % i, bytes([i % 5]) + s + bytes([i, 1, 2, i * 7 % 256, 0, 1]))
+
+# ---- host sessions with the control: one call after another, read from the front ----
+def member(dispid):
+    return b"\xff" + struct.pack("<i", dispid)
+
+
+METHOD, GET, LET = 0, 1, 2
+PUMP, CLOSE = b"\xfe", b"\xfd"
+
+
+def call(dispid, kind, *args):
+    return member(dispid) + bytes([kind, len(args)]) + b"".join(args)
+
+
+def i2(v): return b"\x02" + struct.pack("<h", v)
+def i4(v): return b"\x03" + struct.pack("<i", v)
+def boolean(v): return b"\x06" + bytes([1 if v else 0])
+def text(s): return b"\x07" + bytes([len(s)]) + s.encode("latin-1")
+def prepared(i): return b"\x0b" + bytes([i])   # 0 report.txt, 1 short.txt, 2 out.str, 3 --PAGE--, 4 Arial
+
+
+LOAD_MARKER, END, PREVIEW, NEW_PAGES = 0x60030042, 0x60030043, 0x60030048, 0x60030044
+WINDOW_STATE, ZOOM, PREVIEW_MODAL, OUTPUT_FILE = 0x6803002D, 0x68030013, 0x6803000A, 0x68030030
+
+# A text file of several pages, maximised, with a host's zoom, shown modally.
+session_zoom = (call(LOAD_MARKER, METHOD, prepared(0), prepared(3)) + call(WINDOW_STATE, LET, i2(2))
+                + call(ZOOM, LET, i2(50)) + call(END, METHOD, i4(1)))
+put("dispatch_session", "maximised_zoom_after_load", session_zoom)
+# A modeless preview left shown while the host goes on calling (the guards hold), then closed.
+put("dispatch_session", "modeless_then_more",
+    call(PREVIEW_MODAL, LET, boolean(False)) + call(PREVIEW, METHOD, text("Hello")) + call(NEW_PAGES, METHOD)
+    + call(PREVIEW, METHOD, text("page two")) + call(ZOOM, LET, i2(150)) + call(END, METHOD, i4(1)) + PUMP
+    + call(PREVIEW, METHOD, text("ignored")) + call(END, METHOD, i4(1)) + CLOSE
+    + call(LOAD_MARKER, METHOD, prepared(1), prepared(3)) + call(END, METHOD, i4(1)) + PUMP)
+# The document written to a file and loaded back.
+put("dispatch_session", "structured_round_trip",
+    call(PREVIEW, METHOD, text("kept")) + call(OUTPUT_FILE, LET, prepared(2)) + call(END, METHOD, i4(2))
+    + call(0x6003004A, METHOD, prepared(2)) + call(END, METHOD, i4(1)))

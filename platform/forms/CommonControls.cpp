@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QEvent>
 #include <QFontMetrics>
+#include <QHash>
 #include <QHelpEvent>
 #include <QIcon>
 #include <QMouseEvent>
@@ -330,6 +331,14 @@ Picture ImageList::shownImage(int16_t position) const
     return internal::makePicture(img);
 }
 
+QString ImageList::shownImageIdentity(int16_t position) const
+{
+    if (position < 1 || size_t(position) > m_images.m_items.size())
+        return {};
+    const QImage& source = internal::image(m_images.m_items[size_t(position - 1)]->m_picture);
+    return QStringLiteral("%1/%2/%3").arg(source.cacheKey()).arg(m.useMask).arg(m.mask);
+}
+
 void ImageList::imagesChanged()
 {
     for (Form* f : allForms())
@@ -411,7 +420,7 @@ Button::~Button()
 {
     // The button may be removed from inside its own click: its widget goes once the click is over.
     if (QToolButton* w = m_w->button.data()) {
-        QObject::disconnect(w, nullptr, nullptr, nullptr);
+        internal::disconnectHandlers(w, w);
         w->hide();
         w->deleteLater();
     }
@@ -641,7 +650,7 @@ void Toolbar::createButtonWidget(Button& button)
     QToolButton* existing = button.m_w->button.data();
     if (!wanted) {
         if (existing) {
-            QObject::disconnect(existing, nullptr, nullptr, nullptr);
+            internal::disconnectHandlers(existing, existing);
             existing->hide();
             existing->deleteLater();
             button.m_w->button = nullptr;
@@ -668,9 +677,23 @@ void Toolbar::pushButton(Button& button)
     if (m.imageList && !(button.m.image.isEmpty() || (!button.m.image.isString() && button.m.image.toInteger() == 0))) {
         // An image that has gone from the list since shows nothing.
         try {
-            const Picture shown = m.imageList->shownImage(m.imageList->positionOf(button.m.image));
-            if (!shown.isEmpty())
-                icon = QIcon(QPixmap::fromImage(internal::image(shown)));
+            const int16_t position = m.imageList->positionOf(button.m.image);
+            const ImageList& list = *m.imageList;
+            // One icon per picture and mask, made once: every change to the toolbar pushes all its
+            // buttons again and every showing of the window builds them anew, and a new icon each
+            // time would leave the toolkit's caches of its paintings new entries each time.
+            static QHash<QString, QIcon> icons;
+            const QString key = list.shownImageIdentity(position);
+            if (auto it = icons.constFind(key); it != icons.constEnd()) {
+                icon = *it;
+            } else {
+                const Picture shown = list.shownImage(position);
+                if (!shown.isEmpty())
+                    icon = QIcon(QPixmap::fromImage(internal::image(shown)));
+                if (icons.size() >= 1024)  // pictures made and dropped again and again
+                    icons.clear();
+                icons.insert(key, icon);
+            }
         } catch (const platform::runtime::RuntimeError&) {
         }
     }

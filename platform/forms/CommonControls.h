@@ -133,6 +133,8 @@ public:
 
     // Plumbing: the image at `position` (1-based) as a control shows it, with the mask applied.
     Picture shownImage(int16_t position) const;
+    // Plumbing: a text that is the same exactly when shownImage(position) gives the same image.
+    QString shownImageIdentity(int16_t position) const;
     // Plumbing: 1-based position of the image named by an index or key (35600 / 35601 when missing).
     int16_t positionOf(const runtime::Variant& indexOrKey) const;
 

@@ -593,15 +593,22 @@ void Control::setFontStrikethru(bool v)
     setFont(f);
 }
 
+// The control's colours. A disabled control keeps its background but draws its text (caption,
+// access key, contents) in the desktop's greyed colour whatever its ForeColor, as a disabled
+// control looks everywhere else.
 static void applyColours(QWidget* w, OLE_COLOR fore, OLE_COLOR back)
 {
     if (!w)
         return;
     QPalette p = w->palette();
+    const QPalette desktop = QApplication::palette(w);
     const QColor f = toQColor(fore);
     const QColor b = toQColor(back);
-    for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
-        p.setColor(role, f);
+    for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) {
+        p.setColor(QPalette::Active, role, f);
+        p.setColor(QPalette::Inactive, role, f);
+        p.setColor(QPalette::Disabled, role, desktop.color(QPalette::Disabled, role));
+    }
     for (auto role : {QPalette::Window, QPalette::Base, QPalette::Button})
         p.setColor(role, b);
     w->setPalette(p);

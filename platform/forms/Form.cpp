@@ -114,6 +114,22 @@ void guarded(const std::function<void()>& f)
 // the window
 
 static void windowMovedOrSized(Form& form);
+namespace {
+// How deep the layer is inside the toolkit's own handling of a window event (activation, paint,
+// close, resize, state change) while it runs a form's handler. The toolkit holds pointers across
+// that handling (the window that had the focus, the window being closed), so nothing may pump events
+// there: a pump can delete a window the toolkit still uses.
+int g_toolkitEventDepth = 0;
+
+struct ToolkitEventScope {
+    ToolkitEventScope() { ++g_toolkitEventDepth; }
+    ~ToolkitEventScope() { --g_toolkitEventDepth; }
+    ToolkitEventScope(const ToolkitEventScope&) = delete;
+    ToolkitEventScope& operator=(const ToolkitEventScope&) = delete;
+};
+} // namespace
+
+bool internal::insideToolkitEvent() { return g_toolkitEventDepth > 0; }
 
 class ClientArea : public QWidget {
 public:
@@ -127,6 +143,7 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override
     {
+        ToolkitEventScope scope;
         if (m_form)
             FormPrivate::paint(*m_form);
     }
@@ -167,16 +184,15 @@ public:
 protected:
     bool event(QEvent* e) override
     {
-        if (m_form) {
-            if (e->type() == QEvent::WindowActivate)
-                FormPrivate::activated(*m_form, true);
-            else if (e->type() == QEvent::WindowDeactivate)
-                FormPrivate::activated(*m_form, false);
+        if (m_form && (e->type() == QEvent::WindowActivate || e->type() == QEvent::WindowDeactivate)) {
+            ToolkitEventScope scope;
+            FormPrivate::activated(*m_form, e->type() == QEvent::WindowActivate);
         }
         return QWidget::event(e);
     }
     void closeEvent(QCloseEvent* e) override
     {
+        ToolkitEventScope scope;
         if (!m_form) {
             e->accept();
             return;
@@ -188,6 +204,7 @@ protected:
     }
     void resizeEvent(QResizeEvent* e) override
     {
+        ToolkitEventScope scope;
         layoutClient();
         QWidget::resizeEvent(e);
         if (m_form) {
@@ -203,6 +220,7 @@ protected:
     }
     void changeEvent(QEvent* e) override
     {
+        ToolkitEventScope scope;
         QWidget::changeEvent(e);
         if (m_form && e->type() == QEvent::WindowStateChange) {
             if (m_form->impl().s.windowState != vbMinimized)
@@ -241,8 +259,12 @@ static FormWindow* win(const Form& f) { return f.impl().window.data(); }
 
 // The window system answers a state change (maximise, minimise, restore) with the new geometry a
 // moment later; the runtime's state change is complete when it returns, so the answer is taken in.
+// Inside the toolkit's own handling of a window event it is not waited for (a pump there could
+// delete a window the toolkit still holds): the new geometry then arrives as a resize just after.
 static void settleWindowState()
 {
+    if (internal::insideToolkitEvent())
+        return;
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
@@ -403,9 +425,9 @@ void FormPrivate::destroyWidgets(Form& form)
             w->removeEventFilter(c->impl().filter);
             for (QWidget* child : w->findChildren<QWidget*>())
                 child->removeEventFilter(c->impl().filter);
-            QObject::disconnect(w, nullptr, nullptr, nullptr);
+            internal::disconnectHandlers(w, w);
             for (QObject* child : w->findChildren<QObject*>())
-                QObject::disconnect(child, nullptr, nullptr, nullptr);
+                internal::disconnectHandlers(child, w);
         }
         c->impl().widget = nullptr;
         c->impl().filter = nullptr;
@@ -936,6 +958,22 @@ void Form::Hide()
     }
     for (QEventLoop* loop : d.modalLoops)
         loop->quit();
+}
+
+void Form::QueueStep(std::function<void()> step)
+{
+    FormWindow* w = win(*this);
+    if (!w || !step)
+        return;
+    // The window carries the step: a window unloaded (or destroyed) first takes the step with it.
+    QPointer<FormWindow> window(w);
+    QMetaObject::invokeMethod(
+        w,
+        [this, window, step = std::move(step)] {
+            if (window && window->m_form == this)
+                internal::guarded(step);
+        },
+        Qt::QueuedConnection);
 }
 
 void Form::Refresh()

@@ -163,6 +163,13 @@ public:
     // Shows a menu as a pop-up at the mouse position and returns when it closes.
     void PopupMenu(Menu& menu);
 
+    // Runs `step` as soon as the event being handled is over, when the program is back in its event
+    // loop; a step that pumps events (DoEvents, a zoom, a modal dialog) must not run inside the
+    // toolkit's own activation, paint or close handling, where the pump can delete a window that the
+    // toolkit still holds. Steps run in the order queued; a step of a form that is unloaded first is
+    // dropped. A runtime error of the step is reported as an event handler's is.
+    void QueueStep(std::function<void()> step);
+
     // Window helpers behind the Win32 calls of the system.
     void SetTopMost(bool topMost);  // keeps the window above the others while set
     void LockRedraw(bool lock);     // stops and restarts painting of the window

@@ -145,6 +145,15 @@ void unregisterHandle(int64_t handle);
 
 QWidget* widget(const Control& control);
 QWidget* window(const Form& form);  // the form's top-level window (null while not loaded)
+// True while the layer runs a form's handler from inside the toolkit's own handling of a window
+// event (activation, paint, close, resize, state change), where nothing may pump events.
+bool insideToolkitEvent();
+
+// Cuts the connections the layer made from `sender`'s signals to handlers that run in the context of
+// `context` (a control's own widget, action or timer). The toolkit's own connections stay: among them
+// the ones that drop its per-object caches (the accessibility interfaces) when the object goes, which
+// would otherwise keep every widget's interface alive after the widget.
+inline void disconnectHandlers(QObject* sender, QObject* context) { QObject::disconnect(sender, nullptr, context, nullptr); }
 
 // The mouse position in global screen pixels (what testing::setCursorPos set, while it is set).
 QPoint cursorPos();

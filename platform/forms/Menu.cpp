@@ -75,9 +75,9 @@ QWidget* Menu::createWidget(QWidget*)
 void Menu::destroyingWidget()
 {
     if (m_action)
-        QObject::disconnect(m_action, nullptr, nullptr, nullptr);
+        internal::disconnectHandlers(m_action, m_action);
     if (m_menu)
-        QObject::disconnect(m_menu, nullptr, nullptr, nullptr);
+        internal::disconnectHandlers(m_menu, m_menu);
     m_action = nullptr;
     m_menu = nullptr;
 }

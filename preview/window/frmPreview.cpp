@@ -227,6 +227,7 @@ void frmPreview::Form_Load()
     bToolbarBuilt = false;
     bFocusPending = true;
     bMinimisedWhileShown = false;
+    nQueuedHostZoom = -1;  // a step queued before the last unload went with that window
     // Without a notification area the window keeps a task-bar entry, the only way back from
     // minimised. It has the entry while it is shown normally too: the entry is fixed when the window
     // is mapped, and changing it at each minimise would map the window afresh.
@@ -242,13 +243,16 @@ void frmPreview::Form_Activate()
     ApplyOptionFlags(FlagStep::Activate);
     skipOnError([&] { Form_Resize(); });
     skipOnError([&] { InitInterface(); });
-    // The host's zoom wins over the one the user chose before the window lost the focus.
+    // The host's zoom wins over the one the user chose before the window lost the focus. Zooming
+    // processes pending events, which must not happen inside the toolkit's activation (it can delete
+    // a window the toolkit still holds, such as the wait window that had the focus): the zoom taken
+    // now (a modeless preview's document end forgets it before the step runs) is applied just after
+    // the activation, once for any number of activations before it runs.
     if (PreviewGlobals::nZoom != -1) {
-        skipOnError([&] { lbSize(0).setText(QString::number(PreviewGlobals::nZoom)); });
-        skipOnError([&] {
-            int16_t KeyAscii = forms::vbKeyReturn;
-            lbSize_KeyPress(0, KeyAscii);
-        });
+        const bool queued = nQueuedHostZoom != -1;
+        nQueuedHostZoom = PreviewGlobals::nZoom;
+        if (!queued)
+            skipOnError([&] { QueueStep([this] { ApplyHostZoom(); }); });
     }
     // A new preview takes the page keys at once: the shown page picture has the focus.
     if (bFocusPending) {
@@ -261,6 +265,19 @@ void frmPreview::Form_Activate()
         });
     }
     skipOnError([&] { TimerControl.setEnabled(true); });
+}
+
+void frmPreview::ApplyHostZoom()
+{
+    const int16_t zoom = nQueuedHostZoom;
+    nQueuedHostZoom = -1;
+    if (zoom == -1)
+        return;
+    skipOnError([&] { lbSize(0).setText(QString::number(zoom)); });
+    skipOnError([&] {
+        int16_t KeyAscii = forms::vbKeyReturn;
+        lbSize_KeyPress(0, KeyAscii);
+    });
 }
 
 void frmPreview::Form_Deactivate()

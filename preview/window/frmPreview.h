@@ -148,6 +148,9 @@ private:
     // When the option flags are brought onto the controls: at every load and every activation.
     enum class FlagStep { Load, Activate };
     void ApplyOptionFlags(FlagStep step);
+    // The host's zoom taken at the last activation, put into the bottom zoom box and applied as if
+    // typed.
+    void ApplyHostZoom();
     void AttachTitleBarPainter();
 
     // Page commands.
@@ -224,5 +227,6 @@ private:
     bool bToolbarBuilt = false;
     bool bFocusPending = true;  // the first activation after a load gives the page picture the focus
     bool bMinimisedWhileShown = false;
+    int16_t nQueuedHostZoom = -1;  // the host's zoom waiting to be applied just after an activation
     int nRelayoutPasses = 0;  // how deep the scroll bars' re-layout has gone
 };

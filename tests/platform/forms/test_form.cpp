@@ -457,3 +457,40 @@ TEST_F(FormTest, KeepsItsNormalPlaceAndSizeThroughMaximisingAndHiding)
     f.Show();
     expectNormal("hidden maximised and shown normal");
 }
+
+// A window that goes while its successor is shown maximised: the toolkit activates the successor while
+// it still holds the window that had the focus. A handler of that activation that changes the window
+// state must not pump events there (the pump would delete that window under the toolkit); a step it
+// queues runs just after, outside the toolkit's handling.
+TEST_F(FormTest, AnActivationHandlerNeverPumpsEventsInsideTheToolkit)
+{
+    TestForm progress;
+    progress.Show();
+    QApplication::processEvents();
+    progress.Unload();
+
+    TestForm preview;
+    preview.setWindowState(vbMaximized);
+    int queuedRuns = 0;
+    bool queuedInsideTheToolkit = true;
+    preview.onActivate = [&] {
+        preview.setWindowState(vbMaximized);
+        preview.QueueStep([&] {
+            ++queuedRuns;
+            queuedInsideTheToolkit = internal::insideToolkitEvent();
+        });
+    };
+    preview.Show();
+    for (int i = 0; i < 3; ++i)
+        QApplication::processEvents();
+    EXPECT_EQ(preview.WindowState(), vbMaximized);
+    EXPECT_GE(queuedRuns, 1);
+    EXPECT_FALSE(queuedInsideTheToolkit);
+
+    // A step queued by a form that is unloaded before it runs is dropped.
+    preview.QueueStep([&] { ++queuedRuns; });
+    const int before = queuedRuns;
+    preview.Unload();
+    QApplication::processEvents();
+    EXPECT_EQ(queuedRuns, before);
+}
