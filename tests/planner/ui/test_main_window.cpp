@@ -13,6 +13,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
+#include <QUrl>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -322,4 +323,51 @@ TEST(MainWindow, SaveAsAsksBeforeReplacingAnExistingPlan)
     EXPECT_FALSE(f.plan().Dirty());
     EXPECT_EQ(f.Caption(), "Kestrane Pro - first.fwp");
     EXPECT_EQ(ft::pendingMsgBoxAnswers(), 0);
+}
+
+// A page from outside the program's folders, shown in the pane, posts the creditor form to the
+// planner's pseudo page and calls the form bridge itself: neither reaches the plan.
+TEST(MainWindow, APageFromElsewherePostingToTheCreditorsPageChangesNothing)
+{
+    const QString dir = programFolder();
+    frmMain& f = frmMain::instance();
+    f.Show();
+    ASSERT_TRUE(waitForPage(f, "<h1>Welcome to Kestrane Pro</h1>"));
+    const QString target = QUrl::fromLocalFile(dir + "/set_creditors.asp").toString();
+    const QString page = testenv::makeTempSubdir("elsewhere") + "/offer.htm";
+    QFile file(page);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QString("<html><head><script>"
+                       "function callBridge() {"
+                       "  new QWebChannel(qt.webChannelTransport, function (channel) {"
+                       "    channel.objects.formBridge.submit('%1', [['creditor0', 'Bridge'], ['ir0', '1'], ['bal0', '1'],"
+                       "      ['mmp0', '1'], ['needmore', '0']], 'windows-1252', function () { window.answered = true; });"
+                       "  });"
+                       "}</script></head><body><form method=post action=\"%1\">"
+                       "<input name=creditor0 value=Posted><input name=ir0 value=1><input name=bal0 value=1>"
+                       "<input name=mmp0 value=1><input name=needmore value=0><input type=submit id=go></form>"
+                       "</body></html>").arg(target).toUtf8());
+    file.close();
+    ASSERT_FALSE(f.plan().Dirty());
+
+    f.WebBrowser1.Navigate(page);
+    ASSERT_TRUE(waitUntil([&] { return f.WebBrowser1.LocationURL().endsWith("/offer.htm") && !f.WebBrowser1.Busy(); }));
+    runScript(f, "callBridge();");
+    ASSERT_TRUE(waitUntil([&] {
+        QString answered;
+        bool done = false;
+        f.WebBrowser1.runScript("window.answered === true", [&](const QString& s) {
+            answered = s;
+            done = true;
+        });
+        waitUntil([&] { return done; }, 5000);
+        return answered == "true";
+    }));
+    runScript(f, "document.getElementById('go').click();");
+    // A page of the planner's own shown after it: the post was asked for before.
+    ft::chooseMenu(f.mnuPathwellCreditors);
+    ASSERT_TRUE(waitForPage(f, "name=\"creditor0\""));
+    EXPECT_FALSE(f.plan().Dirty());
+    EXPECT_EQ(planner::creditorsOf(planner::planDocument()).childNodes().length(), 0);
+    EXPECT_EQ(config("lastPage"), "creditors.htm");
 }
