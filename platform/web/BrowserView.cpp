@@ -39,30 +39,36 @@ private:
     BrowserView* m_owner;
 };
 
-// Refuses the drag of files and links over the view: a dropped file is no page of the host's.
-class DropRefusal : public QObject {
+// The browser view, which refuses the drag of files and links: a dropped file is no page of the host's.
+class PaneView : public QWebEngineView {
 public:
-    using QObject::QObject;
+    using QWebEngineView::QWebEngineView;
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
+    void dragEnterEvent(QDragEnterEvent* e) override
     {
-        switch (event->type()) {
-        case QEvent::DragEnter:
-        case QEvent::DragMove:
-        case QEvent::Drop: {
-            auto* drop = static_cast<QDropEvent*>(event);
-            if (drop->mimeData() && drop->mimeData()->hasUrls()) {
-                drop->ignore();
-                return true;
-            }
-            break;
-        }
-        default:
-            break;
-        }
-        return QObject::eventFilter(watched, event);
+        if (refused(e))
+            e->ignore();
+        else
+            QWebEngineView::dragEnterEvent(e);
     }
+    void dragMoveEvent(QDragMoveEvent* e) override
+    {
+        if (refused(e))
+            e->ignore();
+        else
+            QWebEngineView::dragMoveEvent(e);
+    }
+    void dropEvent(QDropEvent* e) override
+    {
+        if (refused(e))
+            e->ignore();
+        else
+            QWebEngineView::dropEvent(e);
+    }
+
+private:
+    static bool refused(const QDropEvent* e) { return e->mimeData() && e->mimeData()->hasUrls(); }
 };
 
 class BrowserPage : public QWebEnginePage {
@@ -241,12 +247,11 @@ QByteArray encodeFormBody(const QList<QPair<QString, QString>>& fields, const QS
 BrowserView::BrowserView(QWidget* parent) : QWidget(parent)
 {
     qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-    m_view = new QWebEngineView(this);
+    m_view = new PaneView(this);
     m_page = new BrowserPage(sharedProfile(), this);
     m_view->setPage(m_page);
     // A file or link dropped on the pane is not a navigation: the host decides what the pane shows.
     m_page->settings()->setAttribute(QWebEngineSettings::NavigateOnDropEnabled, false);
-    m_view->installEventFilter(new DropRefusal(this));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_view);
