@@ -48,28 +48,27 @@ QString shownPage(frmMain& f)
     return url.mid(url.lastIndexOf('/') + 1);
 }
 
+// Runs a script in the pane's document and gives its result as text.
+QString runScript(frmMain& f, const QString& script)
+{
+    QString result;
+    bool done = false;
+    f.WebBrowser1.runScript(script, [&](const QString& s) {
+        result = s;
+        done = true;
+    });
+    waitUntil([&] { return done; }, 5000);
+    return result;
+}
+
 // Waits until the pane shows a freshly rendered page (a "fw*.tmp" file) whose content holds `marker`.
 bool waitForPage(frmMain& f, const QString& marker)
 {
     return waitUntil([&] {
         if (!shownPage(f).startsWith("fw") || f.WebBrowser1.Busy())
             return false;
-        QString body;
-        bool done = false;
-        f.WebBrowser1.runScript("document.documentElement.outerHTML", [&](const QString& s) {
-            body = s;
-            done = true;
-        });
-        waitUntil([&] { return done; }, 5000);
-        return body.contains(marker);
+        return runScript(f, "document.documentElement.outerHTML").contains(marker);
     });
-}
-
-void runScript(frmMain& f, const QString& script)
-{
-    bool done = false;
-    f.WebBrowser1.runScript(script, [&](const QString&) { done = true; });
-    waitUntil([&] { return done; }, 5000);
 }
 
 QString config(const char* attribute)
@@ -353,16 +352,7 @@ TEST(MainWindow, APageFromElsewherePostingToTheCreditorsPageChangesNothing)
     f.WebBrowser1.Navigate(page);
     ASSERT_TRUE(waitUntil([&] { return f.WebBrowser1.LocationURL().endsWith("/offer.htm") && !f.WebBrowser1.Busy(); }));
     runScript(f, "callBridge();");
-    ASSERT_TRUE(waitUntil([&] {
-        QString answered;
-        bool done = false;
-        f.WebBrowser1.runScript("window.answered === true", [&](const QString& s) {
-            answered = s;
-            done = true;
-        });
-        waitUntil([&] { return done; }, 5000);
-        return answered == "true";
-    }));
+    ASSERT_TRUE(waitUntil([&] { return runScript(f, "window.answered === true") == "true"; }));
     runScript(f, "document.getElementById('go').click();");
     // A page of the planner's own shown after it: the post was asked for before.
     ft::chooseMenu(f.mnuPathwellCreditors);
