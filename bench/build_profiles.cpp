@@ -1,13 +1,15 @@
 // bench-links: planner_core
 // The payoff model on large plans: buildProfiles for 20 creditors whose slowest payoff order takes about
-// 30 years, and for 100 creditors. Reported as the median of the repetitions; the counters give the
-// months of the slowest scenario and of the minimum-payments plan.
+// 30 years, for 100 creditors, and for 2,000 creditors (the order by monthly interest is built again
+// every month). Reported as the median of the repetitions; the counters give the months of the slowest
+// scenario and of the minimum-payments plan.
 //
 // Its peer, timed in the same run: a plain-array simulation of the same plan (the minimum-payments
 // plan and the three payoff orders, month by month, in 64-bit fixed point with the same rounding and
-// the same paying order), which writes nothing. After the benchmarks the two are timed in interleaved
-// rounds and the median ratio model / plain is printed; the plain simulation is checked against the
-// model's months and interest first.
+// the same paying order; for the 2,000 creditors, whose values never tie, a plain sort), which writes
+// nothing. After the benchmarks the two are timed in interleaved rounds and the median ratio
+// model / plain is printed; the plain simulation is checked against the model's months and interest
+// first.
 #include "planner/core/PlanDocument.h"
 #include "planner/core/modModel.h"
 #include "platform/runtime/Conversions.h"
@@ -33,7 +35,9 @@ namespace {
 
 // n creditors with balances, rates and minimums spread over realistic ranges; the minimums cover the
 // interest with little to spare, so the plans run for decades.
-DOMDocument makePlan(int n, double pledge, double margin)
+// With `distinct`, no two creditors share a rate or a balance (2.00 % .. in steps of 0.01, and whole
+// amounts apart), so every payoff order is a plain sort.
+DOMDocument makePlan(int n, double pledge, double margin, bool distinct = false)
 {
     using platform::runtime::Format;
     DOMDocument doc = DOMDocument::create();
@@ -42,8 +46,8 @@ DOMDocument makePlan(int n, double pledge, double margin)
     conf.setAttribute(planner::plan::pledgeAmount, Format(pledge, "0.00"));
     Node creditors = planner::creditorsOf(doc);
     for (int k = 0; k < n; ++k) {
-        const double balance = 5000 + (k * 7919 % 23) * 2500.0;         // 5,000 .. 60,000
-        const double apr = 2 + (k * 37 % 9);                            // 2 .. 10 %
+        const double balance = 5000 + (k * 7919 % 23) * 2500.0 + (distinct ? k : 0);   // 5,000 .. 60,000
+        const double apr = distinct ? 2 + (k * 7 % n) * 0.01 : 2 + (k * 37 % 9);        // 2 .. 10 %
         const double minimum = balance * (apr / 1200 + margin * (1 + k % 3));   // interest + 1 .. 3 margins
         Node c = doc.createElement(planner::plan::creditor);
         c.setAttribute(planner::plan::creditorID, int32_t(k));
@@ -84,11 +88,13 @@ struct PlainPlan {
     std::vector<double> apr;
     float pledge = 0;
     bool firstMonthPledge = true;
+    bool distinct = false;   // the paying orders are plain sorts: no two values tie but balances paid off
 };
 
-PlainPlan plainPlan(const DOMDocument& plan)
+PlainPlan plainPlan(const DOMDocument& plan, bool distinct = false)
 {
     PlainPlan p;
+    p.distinct = distinct;
     for (const Node& c : planner::creditorsOf(plan).childNodes()) {
         const double apr = platform::runtime::CDbl(c.selectSingleNode(planner::plan::apr).text());
         p.apr.push_back(apr);
@@ -146,7 +152,16 @@ PlainResult simulatePlain(const PlainPlan& plan)
         const int direction = strategy == 2 ? -1 : 1;
         do {
             ++month;
-            if (month == 1 || strategy == 1) {
+            if ((month == 1 || strategy == 1) && plan.distinct) {
+                // Creditors paid off tie at 0 and are never paid again: their order changes nothing.
+                for (size_t j = 0; j < n; ++j) {
+                    const double b = double(balance[j]) / 10000;
+                    order[j] = {strategy == 0 ? plan.apr[j] : strategy == 1 ? b * (plan.apr[j] / 100) / 12 : b, j};
+                }
+                std::sort(order.begin(), order.end(), [direction](const auto& x, const auto& y) {
+                    return direction > 0 ? x.first > y.first : x.first < y.first;
+                });
+            } else if (month == 1 || strategy == 1) {
                 for (size_t j = 0; j < n; ++j) {
                     const double b = double(balance[j]) / 10000;
                     const double v = strategy == 0 ? plan.apr[j] : strategy == 1 ? b * (plan.apr[j] / 100) / 12 : b;
@@ -236,13 +251,16 @@ struct Workload {
     int creditors;
     double pledge;
     double margin;
+    bool distinct = false;
 };
-const Workload kWorkloads[] = {{"20 creditors, ~30 years", 20, 5, 0.0005}, {"100 creditors", 100, 25, 0.0005}};
+const Workload kWorkloads[] = {{"20 creditors, ~30 years", 20, 5, 0.0005},
+                               {"100 creditors", 100, 25, 0.0005},
+                               {"2,000 creditors", 2000, 50000, 0.002, true}};
 
 void run(benchmark::State& state, const Workload& w)
 {
     platform::runtime::setUserLocale(QLocale(QStringLiteral("en_US")));
-    const DOMDocument plan = makePlan(w.creditors, w.pledge, w.margin);
+    const DOMDocument plan = makePlan(w.creditors, w.pledge, w.margin, w.distinct);
     int normal = 0;
     for (auto _ : state) {
         DOMDocument profiles = modModel::buildProfiles(plan);
@@ -251,7 +269,7 @@ void run(benchmark::State& state, const Workload& w)
         normal = profiles.documentElement().getAttribute("normal-months")->toInt();
         state.ResumeTiming();
     }
-    const PlainResult plain = simulatePlain(plainPlan(plan));
+    const PlainResult plain = simulatePlain(plainPlan(plan, w.distinct));
     state.counters["slowest_months"] = *std::max_element(std::begin(plain.months), std::end(plain.months));
     state.counters["normal_months"] = normal;
 }
@@ -259,7 +277,7 @@ void run(benchmark::State& state, const Workload& w)
 void runPlain(benchmark::State& state, const Workload& w)
 {
     platform::runtime::setUserLocale(QLocale(QStringLiteral("en_US")));
-    const PlainPlan plan = plainPlan(makePlan(w.creditors, w.pledge, w.margin));
+    const PlainPlan plan = plainPlan(makePlan(w.creditors, w.pledge, w.margin, w.distinct), w.distinct);
     for (auto _ : state) {
         PlainResult r = simulatePlain(plan);
         benchmark::DoNotOptimize(r);
@@ -270,6 +288,8 @@ void BM_BuildProfiles20Creditors30Years(benchmark::State& state) { run(state, kW
 void BM_BuildProfiles100Creditors(benchmark::State& state) { run(state, kWorkloads[1]); }
 void BM_PlainSimulation20Creditors30Years(benchmark::State& state) { runPlain(state, kWorkloads[0]); }
 void BM_PlainSimulation100Creditors(benchmark::State& state) { runPlain(state, kWorkloads[1]); }
+void BM_BuildProfiles2000Creditors(benchmark::State& state) { run(state, kWorkloads[2]); }
+void BM_PlainSimulation2000Creditors(benchmark::State& state) { runPlain(state, kWorkloads[2]); }
 
 // Interleaved rounds of the model and its plain peer; the median of the per-round ratios.
 void printRatios(const char* condition)
@@ -277,25 +297,27 @@ void printRatios(const char* condition)
     using clock = std::chrono::steady_clock;
     platform::runtime::setUserLocale(QLocale(QStringLiteral("en_US")));
     for (const Workload& w : kWorkloads) {
-        const DOMDocument plan = makePlan(w.creditors, w.pledge, w.margin);
-        const PlainPlan plain = plainPlan(plan);
+        const DOMDocument plan = makePlan(w.creditors, w.pledge, w.margin, w.distinct);
+        const PlainPlan plain = plainPlan(plan, w.distinct);
         if (!samePlan(plan, simulatePlain(plain))) {
             std::printf("%s: the plain simulation does not match the model\n", w.name);
             continue;
         }
         std::vector<double> ratios, modelTimes, plainTimes;
-        for (int round = 0; round < 15; ++round) {
+        const int rounds = w.creditors > 1000 ? 5 : 15;
+        const int runs = w.creditors > 1000 ? 1 : 5;
+        for (int round = 0; round < rounds; ++round) {
             const auto t0 = clock::now();
-            for (int k = 0; k < 5; ++k)
+            for (int k = 0; k < runs; ++k)
                 benchmark::DoNotOptimize(modModel::buildProfiles(plan));
             const auto t1 = clock::now();
-            for (int k = 0; k < 5; ++k) {
+            for (int k = 0; k < runs; ++k) {
                 PlainResult r = simulatePlain(plain);
                 benchmark::DoNotOptimize(r);
             }
             const auto t2 = clock::now();
-            const double model = std::chrono::duration<double, std::milli>(t1 - t0).count() / 5;
-            const double plainTime = std::chrono::duration<double, std::milli>(t2 - t1).count() / 5;
+            const double model = std::chrono::duration<double, std::milli>(t1 - t0).count() / runs;
+            const double plainTime = std::chrono::duration<double, std::milli>(t2 - t1).count() / runs;
             modelTimes.push_back(model);
             plainTimes.push_back(plainTime);
             ratios.push_back(model / plainTime);
@@ -315,6 +337,8 @@ BENCHMARK(BM_BuildProfiles20Creditors30Years)->Unit(benchmark::kMillisecond)->Re
 BENCHMARK(BM_PlainSimulation20Creditors30Years)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly(true);
 BENCHMARK(BM_BuildProfiles100Creditors)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly(true);
 BENCHMARK(BM_PlainSimulation100Creditors)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly(true);
+BENCHMARK(BM_BuildProfiles2000Creditors)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(BM_PlainSimulation2000Creditors)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
 
 int main(int argc, char** argv)
 {

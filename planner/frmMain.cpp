@@ -106,7 +106,7 @@ frmMain::frmMain() : Form(QStringLiteral("frmMain"))
     mnuPathwellSummary.Click = [this] { gopage("summary.htm"); };
 
     WebBrowser1.BeforeNavigate2 = [this](const platform::web::NavigateEvent& e, bool& cancel) {
-        m_pages.BeforeNavigate2(e.url, e.postData, cancel, e.mainFrame);
+        m_pages.BeforeNavigate2(e.url, e.postData, cancel, e.mainFrame, e.posted);
     };
 }
 
@@ -126,6 +126,9 @@ void frmMain::Form_Load()
     // Plans are kept beside the program when it may write there; an installed program's folder is
     // read-only, and the user's plans then start in the home folder.
     CommonDialog1.setInitDir(folderTakesFiles(App().Path()) ? App().Path() : QDir::homePath());
+    // Only the planner's own pages may post to it: the rendered pages and the templates beside the
+    // program. The pane may show any other page, but such a page never reaches the plan.
+    WebBrowser1.setTrustedFolders({modMain::pageFolder(), App().Path()});
     deleteOldPages();
     m_plan.newfile();
     m_recentFiles.GetSetting(*this);
@@ -291,6 +294,9 @@ std::optional<QString> frmMain::chooseSaveFile()
     CommonDialog1.setDefaultExt("fwp");
     CommonDialog1.setFilter(fileFilter);
     CommonDialog1.setCancelError(true);
+    // The dialog may start with the name of another plan: an existing file is replaced only when the
+    // user says so.
+    CommonDialog1.setFlags(CommonDialog1.Flags() | cdlOFNOverwritePrompt);
     try {
         CommonDialog1.ShowSave();
     } catch (const platform::runtime::RuntimeError& e) {

@@ -123,12 +123,12 @@ void PageEngine::fail(bool& cancel)
 // The router
 
 void PageEngine::BeforeNavigate2(const QString& address, const QByteArray& postedData, bool& cancel,
-                                 bool isPaneDocument)
+                                 bool isPaneDocument, bool postedByPlannerPage)
 {
     if (!isPaneDocument)
         return;
     try {
-        route(address, postedData, cancel);
+        route(address, postedData, cancel, postedByPlannerPage);
     } catch (...) {
         // Reached only before the first page was rendered; afterwards each step skips its own failure.
         Err().set(toRuntimeError(std::current_exception()));
@@ -136,7 +136,7 @@ void PageEngine::BeforeNavigate2(const QString& address, const QByteArray& poste
     }
 }
 
-void PageEngine::route(const QString& address, const QByteArray& postedData, bool& cancel)
+void PageEngine::route(const QString& address, const QByteArray& postedData, bool& cancel, bool postedByPlannerPage)
 {
     const Target target = targetOf(address);
     if (!target.local)
@@ -151,9 +151,11 @@ void PageEngine::route(const QString& address, const QByteArray& postedData, boo
         return;   // a rendered page: the browser shows it
 
     if (extension == QLatin1String("asp")) {
-        // No pseudo page is a real file: the navigation never goes on, whatever page was posted.
+        // No pseudo page is a real file: the navigation never goes on, whatever page was posted. Only
+        // the forms of the planner's own pages change the plan.
         cancel = true;
-        step([&] { process_asp(name, fromAnsi(postedData)); });
+        if (postedByPlannerPage)
+            step([&] { process_asp(name, fromAnsi(postedData)); });
         return;
     }
 

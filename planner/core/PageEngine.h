@@ -64,10 +64,12 @@ public:
     void gopage(const QString& page);
 
     // The router: the browser's before-navigate event with the target address (a file: URL or a plain
-    // path), the request body of a posted form, the cancel flag, and whether the navigation belongs to
-    // the pane's own document (false: nothing is done).
+    // path), the request body of a posted form, the cancel flag, whether the navigation belongs to
+    // the pane's own document (false: nothing is done), and whether it is a form posted by one of the
+    // planner's own pages. Only such a post reaches a pseudo page; any other navigation to one (a link,
+    // a page from elsewhere) is cancelled and changes nothing.
     void BeforeNavigate2(const QString& address, const QByteArray& postedData, bool& cancel,
-                         bool isPaneDocument = true);
+                         bool isPaneDocument = true, bool postedByPlannerPage = false);
 
     // Renders a template of the program folder into a new page file and navigates the pane there. A
     // template that does not exist (or a navigation already cancelled): cancel and "An error occurred.".
@@ -96,7 +98,7 @@ private:
     // recorded in Err); before that the failure ends the event, which reports it.
     bool step(const std::function<void()>& body);
     void fail(bool& cancel);
-    void route(const QString& address, const QByteArray& postedData, bool& cancel);
+    void route(const QString& address, const QByteArray& postedData, bool& cancel, bool postedByPlannerPage);
     int32_t creditorCount() const;
     QString startMonthSelect();
     QString payoffWarning();

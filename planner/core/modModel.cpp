@@ -155,8 +155,6 @@ std::vector<WorkingCreditor> workingCopy(const Node& creditors)
     return workingCreditors(working.documentElement());
 }
 
-int sign(double v) { return v > 0 ? 1 : (v < 0 ? -1 : 0); }
-
 // Typed numbers are written with the fewest digits that read back as the same number (at least the
 // runtime's own 15 significant digits for a double and 7 for a single, so the texts stay the runtime's
 // wherever those are exact): a monthly interest of 17.500000000000004 must not read back as 17.5.
@@ -174,6 +172,120 @@ QString exactText(Real v)
         digits = std::max(digits, shortest);
     }
     return platform::runtime::doubleToText(double(v), digits);
+}
+
+// A Fenwick tree of counts over positions 0 .. n-1.
+class CountTree {
+public:
+    explicit CountTree(size_t n) : m_tree(n + 1, 0) {}
+    void add(size_t pos, int32_t delta)
+    {
+        for (size_t k = pos + 1; k < m_tree.size(); k += k & (~k + 1))
+            m_tree[k] += delta;
+    }
+    // The count over positions 0 .. pos-1.
+    int32_t prefix(size_t pos) const
+    {
+        int32_t sum = 0;
+        for (size_t k = pos; k > 0; k -= k & (~k + 1))
+            sum += m_tree[k];
+        return sum;
+    }
+    // The position of the (rank+1)-th counted position (rank 0 is the first).
+    size_t find(int32_t rank) const
+    {
+        size_t pos = 0;
+        size_t step = 1;
+        while (step * 2 < m_tree.size())
+            step *= 2;
+        for (; step > 0; step /= 2)
+            if (pos + step < m_tree.size() && m_tree[pos + step] <= rank) {
+                pos += step;
+                rank -= m_tree[pos];
+            }
+        return pos;
+    }
+
+private:
+    std::vector<int32_t> m_tree;
+};
+
+// The order table of the exchange rule: for j = 0 .. n-1, row j = creditor j, then for i = 0 .. j the
+// rows i and j are exchanged when sign(value j - value i) equals the direction. The rule is an insertion
+// whose carried row displaces one row of every group of equal values it passes, so equal values do not
+// keep their document order; this builds exactly the same table in n log n:
+// - the table holds the groups of equal values, best first (highest for direction +1);
+// - a group behaves as a queue: a member joins at its back, and every later creditor with a better
+//   value moves the group's front member to its back;
+// - that queue is a ring whose reading starts at a head: joining inserts just before the head, a move
+//   advances the head; the places of the inserts are resolved afterwards, latest first.
+// The values are finite (rates and balances are within the range of money), so a difference is 0
+// exactly when the values are equal.
+void exchangeOrder(const std::vector<WorkingCreditor>& creditors, int direction, OrderTable& orderTable)
+{
+    const size_t n = creditors.size();
+    // Better first: larger key; ties by document position.
+    const auto key = [&](size_t k) { return direction > 0 ? creditors[k].sortValue : -creditors[k].sortValue; };
+    std::vector<int32_t> byValue(n);
+    for (size_t k = 0; k < n; ++k)
+        byValue[k] = int32_t(k);
+    std::sort(byValue.begin(), byValue.end(), [&](int32_t a, int32_t b) {
+        const double ka = key(size_t(a)), kb = key(size_t(b));
+        return ka > kb || (!(kb > ka) && a < b);
+    });
+    // Each creditor's group (numbered best first) and each group's first row.
+    std::vector<int32_t> group(n);
+    std::vector<size_t> groupStart;
+    for (size_t r = 0; r < n; ++r) {
+        if (r == 0 || key(size_t(byValue[r - 1])) > key(size_t(byValue[r])))
+            groupStart.push_back(r);
+        group[size_t(byValue[r])] = int32_t(groupStart.size() - 1);
+    }
+    groupStart.push_back(n);
+    // better[k]: the creditors before k in the document with a better value.
+    std::vector<int32_t> better(n);
+    {
+        CountTree seen(groupStart.size());
+        for (size_t k = 0; k < n; ++k) {
+            better[k] = seen.prefix(size_t(group[k]));
+            seen.add(size_t(group[k]), 1);
+        }
+    }
+    orderTable.resize(n);
+    std::vector<int32_t> insertAt;
+    std::vector<int32_t> ring;
+    for (size_t g = 0; g + 1 < groupStart.size(); ++g) {
+        const size_t first = groupStart[g];
+        const size_t size = groupStart[g + 1] - first;
+        // Members in document order (the sort keeps it within a group).
+        const int32_t* member = byValue.data() + first;
+        insertAt.assign(size, 0);
+        size_t head = 0;
+        for (size_t m = 0; m < size; ++m) {
+            if (m > 0) {
+                insertAt[m] = int32_t(head);
+                head += 1;
+            }
+            // The better creditors after this member and before the next one (or the end).
+            const int32_t until = m + 1 < size ? better[size_t(member[m + 1])] : int32_t(first);
+            const size_t moves = size_t(until - better[size_t(member[m])]);
+            head = (head + moves) % (m + 1);
+        }
+        // Where each insert ends up in the ring: the latest takes its place among the free ones first.
+        ring.assign(size, 0);
+        CountTree free(size);
+        for (size_t k = 0; k < size; ++k)
+            free.add(k, 1);
+        for (size_t m = size; m-- > 0;) {
+            const size_t place = free.find(insertAt[m]);
+            free.add(place, -1);
+            ring[place] = member[m];
+        }
+        for (size_t m = 0; m < size; ++m) {
+            const int32_t k = ring[(head + m) % size];
+            orderTable[first + m] = OrderRow{creditors[size_t(k)].sortValue, k};
+        }
+    }
 }
 
 // Computes the sort values and rebuilds the order table. `writeAttributes` also stores them as the
@@ -197,13 +309,7 @@ void order(int16_t strategy, OrderTable& orderTable, std::vector<WorkingCreditor
             c.element.setAttribute(att::sortValue, exactText(value));
         c.sortValue = value;
     }
-    const int direction = strategy == 2 ? -1 : 1;
-    for (size_t j = 0; j < n; ++j) {
-        orderTable[j] = OrderRow{creditors[j].sortValue, static_cast<int32_t>(j)};
-        for (size_t i = 0; i <= j; ++i)
-            if (sign(orderTable[j].sortValue - orderTable[i].sortValue) == direction)
-                std::swap(orderTable[i], orderTable[j]);
-    }
+    exchangeOrder(creditors, strategy == 2 ? -1 : 1, orderTable);
 }
 
 // The month (1-12) of plan month i for a plan starting in month s.

@@ -309,70 +309,98 @@ void CommonDialog::show(bool save)
     testing::FileDialogRecord record{save, m.dialogTitle, m.initDir, m.filter, m.defaultExt, m.filterIndex,
                                      m.flags, m.fileName, false};
     const QString folder = m.initDir.isEmpty() ? QDir::currentPath() : m.initDir;
-    bool cancelled = false;
-    QString typed;
+    const QString caption = m.dialogTitle.isEmpty() ? (save ? QStringLiteral("Save As") : QStringLiteral("Open"))
+                                                    : m.dialogTitle;
     int16_t chosenFilter = m.filterIndex;
-    if (!h.fileAnswers.empty()) {
-        const FileAnswer answer = h.fileAnswers.front();
-        h.fileAnswers.pop_front();
-        cancelled = answer.cancel;
-        typed = answer.typed;
-        if (answer.filterIndex > 0)
-            chosenFilter = answer.filterIndex;
-    } else {
+    // One round of the dialog: the name typed, or nothing when it was cancelled.
+    const auto choose = [&](const QString& startName) -> std::optional<QString> {
+        if (!h.fileAnswers.empty()) {
+            const FileAnswer answer = h.fileAnswers.front();
+            h.fileAnswers.pop_front();
+            if (answer.cancel)
+                return std::nullopt;
+            if (answer.filterIndex > 0)
+                chosenFilter = answer.filterIndex;
+            return answer.typed;
+        }
         const QStringList filters = nameFilters(m.filter);
-        QFileDialog dialog(dialogParent(), m.dialogTitle.isEmpty() ? (save ? QStringLiteral("Save As") : QStringLiteral("Open"))
-                                                                    : m.dialogTitle,
-                           folder);
+        QFileDialog dialog(dialogParent(), caption, folder);
         dialog.setOption(QFileDialog::DontUseNativeDialog);
         dialog.setOption(QFileDialog::HideNameFilterDetails);
         dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
         dialog.setFileMode(save ? QFileDialog::AnyFile
                                 : (m.flags & cdlOFNFileMustExist) ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
-        if (save && !(m.flags & cdlOFNOverwritePrompt))
+        // The question about replacing a file is asked below, of the full name with its extension.
+        if (save)
             dialog.setOption(QFileDialog::DontConfirmOverwrite);
         if (!filters.isEmpty()) {
             dialog.setNameFilters(filters);
-            if (m.filterIndex >= 1 && m.filterIndex <= filters.size())
-                dialog.selectNameFilter(filters[m.filterIndex - 1]);
+            if (chosenFilter >= 1 && chosenFilter <= filters.size())
+                dialog.selectNameFilter(filters[chosenFilter - 1]);
         }
         if (!m.defaultExt.isEmpty())
             dialog.setDefaultSuffix(m.defaultExt);
-        if (!m.fileName.isEmpty())
-            dialog.selectFile(m.fileName);
+        if (!startName.isEmpty())
+            dialog.selectFile(startName);
         MinimiseUndoer undoer;
         dialog.installEventFilter(&undoer);
         internal::enteringModalLoop();
-        if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {
-            typed = dialog.selectedFiles().first();
-            const qsizetype i = filters.indexOf(dialog.selectedNameFilter());
-            if (i >= 0)
-                chosenFilter = int16_t(i + 1);
-        } else {
-            cancelled = true;
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+            return std::nullopt;
+        const qsizetype i = filters.indexOf(dialog.selectedNameFilter());
+        if (i >= 0)
+            chosenFilter = int16_t(i + 1);
+        return dialog.selectedFiles().first();
+    };
+    // The full path of a typed name: in the dialog's folder when it names none, with the default
+    // extension when it has none.
+    const auto fullPath = [&](QString path) {
+        path.replace(QLatin1Char('\\'), QLatin1Char('/'));
+        if (QDir::isRelativePath(path)) {
+            QString base = folder;
+            base.replace(QLatin1Char('\\'), QLatin1Char('/'));
+            if (!base.endsWith(QLatin1Char('/')))
+                base += QLatin1Char('/');
+            path = base + path;
         }
+        const QString title = path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+        if (!m.defaultExt.isEmpty() && !title.contains(QLatin1Char('.')))
+            path += QLatin1Char('.') + m.defaultExt;
+        return path;
+    };
+
+    std::optional<QString> path;
+    QString startName = m.fileName;
+    for (;;) {
+        const std::optional<QString> typed = choose(startName);
+        if (!typed)
+            break;
+        const QString candidate = fullPath(*typed);
+        // Asked to, a save names an existing file only once the user has agreed to replace it. No
+        // brings the dialog back for another name; Cancel ends it as a cancelled dialog.
+        if (save && (m.flags & cdlOFNOverwritePrompt) && QFileInfo::exists(candidate)) {
+            const QString name = candidate.mid(candidate.lastIndexOf(QLatin1Char('/')) + 1);
+            const int32_t answer = MsgBox(name + QStringLiteral(" already exists.\r\nDo you want to replace it?"),
+                                          vbYesNoCancel | vbExclamation | vbDefaultButton2, caption);
+            if (answer == vbNo) {
+                startName = candidate;
+                continue;
+            }
+            if (answer != vbYes)
+                break;
+        }
+        path = candidate;
+        break;
     }
-    record.Cancelled = cancelled;
+    record.Cancelled = !path;
     h.lastFileDialog = record;
-    if (cancelled) {
+    if (!path) {
         if (m.cancelError)
             raiseError(platform::runtime::errCancel);
         return;
     }
-    QString path = typed;
-    path.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    if (QDir::isRelativePath(path)) {
-        QString base = folder;
-        base.replace(QLatin1Char('\\'), QLatin1Char('/'));
-        if (!base.endsWith(QLatin1Char('/')))
-            base += QLatin1Char('/');
-        path = base + path;
-    }
-    const QString title = path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
-    if (!m.defaultExt.isEmpty() && !title.contains(QLatin1Char('.')))
-        path += QLatin1Char('.') + m.defaultExt;
-    m.fileName = path;
-    m.fileTitle = path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+    m.fileName = *path;
+    m.fileTitle = path->mid(path->lastIndexOf(QLatin1Char('/')) + 1);
     m.filterIndex = chosenFilter;
 }
 

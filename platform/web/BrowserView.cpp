@@ -3,6 +3,9 @@
 #include "platform/runtime/CodePage.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QFile>
 #include <QFileInfo>
 #include <QTimer>
@@ -14,6 +17,7 @@
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
+#include <QWebEngineSettings>
 #include <QWebEngineView>
 
 namespace platform::web {
@@ -23,13 +27,48 @@ class FormBridge : public QObject {
     Q_OBJECT
 public:
     explicit FormBridge(BrowserView* owner) : QObject(owner), m_owner(owner) {}
+    // Any script of the shown document can reach the bridge: it serves only a document of the trusted
+    // folders, whatever the caller says about itself.
     Q_INVOKABLE void submit(const QString& action, const QVariantList& fields, const QString& charset)
     {
-        m_owner->submitForm(action, fields, charset);
+        if (m_owner->isTrustedAddress(QUrl(m_owner->LocationURL())))
+            m_owner->submitForm(action, fields, charset);
     }
 
 private:
     BrowserView* m_owner;
+};
+
+// The browser view, which refuses the drag of files and links: a dropped file is no page of the host's.
+class PaneView : public QWebEngineView {
+public:
+    using QWebEngineView::QWebEngineView;
+
+protected:
+    void dragEnterEvent(QDragEnterEvent* e) override
+    {
+        if (refused(e))
+            e->ignore();
+        else
+            QWebEngineView::dragEnterEvent(e);
+    }
+    void dragMoveEvent(QDragMoveEvent* e) override
+    {
+        if (refused(e))
+            e->ignore();
+        else
+            QWebEngineView::dragMoveEvent(e);
+    }
+    void dropEvent(QDropEvent* e) override
+    {
+        if (refused(e))
+            e->ignore();
+        else
+            QWebEngineView::dropEvent(e);
+    }
+
+private:
+    static bool refused(const QDropEvent* e) { return e->mimeData() && e->mimeData()->hasUrls(); }
 };
 
 class BrowserPage : public QWebEnginePage {
@@ -66,7 +105,7 @@ namespace {
 // a GET form navigates as usual.
 const char* const kSubmitHook = R"JS(
 (function () {
-  if (window.__kpFormHook) return;
+  if (window.__kpFormHook || !__kpTrusted(document.location.href)) return;
   window.__kpFormHook = true;
   var bridge = null, pending = [];
   function send(form, submitter) {
@@ -101,6 +140,30 @@ const char* const kSubmitHook = R"JS(
   connect();
 })();
 )JS";
+
+// The script function that tells whether an address is a page directly in one of the folders.
+QString trustScript(const QStringList& folders)
+{
+    QStringList prefixes;
+    for (const QString& folder : folders) {
+        QString prefix = QUrl::fromLocalFile(folder).toString(QUrl::FullyEncoded);
+        if (!prefix.endsWith(QLatin1Char('/')))
+            prefix += QLatin1Char('/');
+        prefix.replace(QLatin1Char('\\'), QLatin1String("\\\\")).replace(QLatin1Char('\''), QLatin1String("\\'"));
+        prefixes << QLatin1Char('\'') + prefix + QLatin1Char('\'');
+    }
+    return QStringLiteral("function __kpTrusted(href) { var p = [") + prefixes.join(QLatin1Char(','))
+           + QStringLiteral("]; href = href.split('#')[0].split('?')[0];"
+                            " return p.some(function (f) { return href.indexOf(f) === 0 && href.indexOf('/', f.length) < 0; }); }\n");
+}
+
+// A local file's folder, as the router compares folders.
+QString folderOf(const QUrl& url)
+{
+    if (!url.isLocalFile())
+        return {};
+    return QFileInfo(url.toLocalFile()).path();
+}
 
 QString channelScript()
 {
@@ -184,9 +247,11 @@ QByteArray encodeFormBody(const QList<QPair<QString, QString>>& fields, const QS
 BrowserView::BrowserView(QWidget* parent) : QWidget(parent)
 {
     qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-    m_view = new QWebEngineView(this);
+    m_view = new PaneView(this);
     m_page = new BrowserPage(sharedProfile(), this);
     m_view->setPage(m_page);
+    // A file or link dropped on the pane is not a navigation: the host decides what the pane shows.
+    m_page->settings()->setAttribute(QWebEngineSettings::NavigateOnDropEnabled, false);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_view);
@@ -196,13 +261,7 @@ BrowserView::BrowserView(QWidget* parent) : QWidget(parent)
     channel->registerObject(QStringLiteral("formBridge"), m_bridge);
     m_page->setWebChannel(channel, QWebEngineScript::MainWorld);
 
-    QWebEngineScript script;
-    script.setName(QStringLiteral("form-hook"));
-    script.setInjectionPoint(QWebEngineScript::DocumentCreation);
-    script.setWorldId(QWebEngineScript::MainWorld);
-    script.setRunsOnSubFrames(true);
-    script.setSourceCode(channelScript() + QString::fromLatin1(kSubmitHook));
-    m_page->scripts().insert(script);
+    setTrustedFolders({});
 
     connect(m_page, &QWebEnginePage::loadStarted, this, [this] { m_loading = true; });
     connect(m_page, &QWebEnginePage::loadFinished, this, [this](bool) {
@@ -213,6 +272,30 @@ BrowserView::BrowserView(QWidget* parent) : QWidget(parent)
 }
 
 BrowserView::~BrowserView() = default;
+
+void BrowserView::setTrustedFolders(const QStringList& folders)
+{
+    m_trustedFolders.clear();
+    for (const QString& folder : folders)
+        if (!folder.isEmpty())
+            m_trustedFolders << QDir::cleanPath(folder);
+    // The hook goes into the main document only: a frame of a planner page may show any page.
+    for (const QWebEngineScript& old : m_page->scripts().find(QStringLiteral("form-hook")))
+        m_page->scripts().remove(old);
+    QWebEngineScript script;
+    script.setName(QStringLiteral("form-hook"));
+    script.setInjectionPoint(QWebEngineScript::DocumentCreation);
+    script.setWorldId(QWebEngineScript::MainWorld);
+    script.setRunsOnSubFrames(false);
+    script.setSourceCode(channelScript() + trustScript(m_trustedFolders) + QString::fromLatin1(kSubmitHook));
+    m_page->scripts().insert(script);
+}
+
+bool BrowserView::isTrustedAddress(const QUrl& url) const
+{
+    const QString folder = folderOf(url);
+    return !folder.isEmpty() && m_trustedFolders.contains(folder);
+}
 
 void BrowserView::Navigate(const QString& pathOrUrl)
 {
@@ -276,6 +359,7 @@ void BrowserView::submitForm(const QString& action, const QVariantList& fields, 
     e.url = QUrl(action).toString(QUrl::FullyEncoded);
     e.postData = encodeFormBody(pairs, charset);
     e.headers = QStringLiteral("Content-Type: application/x-www-form-urlencoded\r\n");
+    e.posted = true;
     if (!beforeNavigate(e))
         return;
     QWebEngineHttpRequest request(QUrl(action), QWebEngineHttpRequest::Post);

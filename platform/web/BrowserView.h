@@ -4,6 +4,8 @@
 // and a cancel flag.
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
+#include <QUrl>
 #include <QWidget>
 
 #include <functional>
@@ -21,6 +23,7 @@ struct NavigateEvent {
     QByteArray postData;  // the request body of a posted form, empty for a plain navigation
     QString headers;      // the request's extra headers ("Content-Type: ..." for a post)
     bool mainFrame = true; // false for a navigation inside a frame of the document
+    bool posted = false;   // a form posted by a page of the trusted folders (the only pages that post)
 };
 
 class BrowserView : public QWidget {
@@ -36,6 +39,13 @@ public:
     // Runs a script in the shown document and calls back with its result as text.
     void runScript(const QString& script, std::function<void(const QString&)> done = {});
     bool isLoading() const { return m_loading; }
+
+    // The folders whose pages may post forms to the host: only a document shown from a file directly in
+    // one of them (the folder compared exactly) gets the form bridge, and only its posts reach
+    // BeforeNavigate2 as posted. Any other page is shown as the browser shows it, its forms its own
+    // affair. None by default.
+    void setTrustedFolders(const QStringList& folders);
+    bool isTrustedAddress(const QUrl& url) const;
 
     // Raised before every navigation; setting cancel stops it.
     std::function<void(const NavigateEvent& e, bool& cancel)> BeforeNavigate2;
@@ -53,6 +63,7 @@ private:
     QWebEngineView* m_view = nullptr;
     BrowserPage* m_page = nullptr;
     FormBridge* m_bridge = nullptr;
+    QStringList m_trustedFolders;
     QString m_acceptNext;  // a post already announced: its own navigation goes through unasked
     bool m_loading = false;
 };

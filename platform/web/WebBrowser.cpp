@@ -12,6 +12,7 @@ WebBrowser::~WebBrowser() = default;
 QWidget* WebBrowser::createWidget(QWidget* parent)
 {
     m_view = new BrowserView(parent);
+    m_view->setTrustedFolders(m_trustedFolders);
     m_view->BeforeNavigate2 = [this](const NavigateEvent& e, bool& cancel) {
         if (BeforeNavigate2)
             BeforeNavigate2(e, cancel);
@@ -42,6 +43,13 @@ QString WebBrowser::LocationURL() const
 {
     touch();
     return m_view ? m_view->LocationURL() : QString();
+}
+
+void WebBrowser::setTrustedFolders(const QStringList& folders)
+{
+    m_trustedFolders = folders;
+    if (m_view)
+        m_view->setTrustedFolders(folders);
 }
 
 bool WebBrowser::Busy() const { return m_view && m_view->isLoading(); }

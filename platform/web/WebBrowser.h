@@ -19,6 +19,8 @@ public:
     // The address of the shown document ("" before the first).
     QString LocationURL() const;
     bool Busy() const;
+    // The folders whose pages may post forms to BeforeNavigate2 (BrowserView::setTrustedFolders).
+    void setTrustedFolders(const QStringList& folders);
 
     // BeforeNavigate2(event, Cancel): event.mainFrame is false for a frame's own navigation, i.e. a
     // document other than the control's.
@@ -36,6 +38,7 @@ protected:
 private:
     QPointer<BrowserView> m_view;
     QString m_pending;  // asked for before the widget existed
+    QStringList m_trustedFolders;
 };
 
 } // namespace platform::web

@@ -11,6 +11,7 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <random>
 #include <tuple>
 #include <gtest/gtest.h>
 
@@ -108,6 +109,52 @@ TEST(PayoffModel, OrderTableExchangeSort)
         for (const Node& cr : working.documentElement().childNodes())
             stored.push_back(attr(cr, "sortValue"));
         EXPECT_EQ(stored, c.sortValues) << "strategy " << c.strategy;
+    }
+}
+
+// The order table against the exchange rule itself, on random plans whose values tie often: rates,
+// balances and monthly interests drawn from a few values, so groups of equal values of every size form
+// and are passed by better values in every pattern.
+TEST(PayoffModel, OrderTableIsTheExchangeRuleOnRandomPlansWithTies)
+{
+    const auto exchangeRule = [](const std::vector<double>& values, int direction) {
+        std::vector<std::pair<double, int>> rows(values.size());
+        for (size_t j = 0; j < values.size(); ++j) {
+            rows[j] = {values[j], int(j)};
+            for (size_t i = 0; i <= j; ++i) {
+                const double d = rows[j].first - rows[i].first;
+                if ((d > 0 ? 1 : (d < 0 ? -1 : 0)) == direction)
+                    std::swap(rows[i], rows[j]);
+            }
+        }
+        return rows;
+    };
+    std::mt19937 random(20261216);
+    const char* const rates[] = {"0.00", "3.00", "3.00", "4.50", "19.99", "24.00"};
+    const char* const balances[] = {"0.00", "100.00", "100.00", "250.50", "1200.00", "600.00"};
+    for (int round = 0; round < 60; ++round) {
+        const int n = round < 50 ? int(random() % 40) + 1 : 400 + int(random() % 400);
+        const int choices = 2 + int(random() % 5);   // fewer choices, bigger groups
+        std::vector<plantest::CreditorRow> rows;
+        for (int k = 0; k < n; ++k)
+            rows.push_back({QString("c%1").arg(k), rates[random() % choices], balances[random() % choices], "10.00"});
+        const DOMDocument plan = makePlan(rows);
+        for (int16_t strategy = 0; strategy <= 2; ++strategy) {
+            DOMDocument working = DOMDocument::create();
+            ASSERT_TRUE(working.loadXML(planner::creditorsOf(plan).xml()));
+            modModel::OrderTable table;
+            modModel::orderCreditors(strategy, table, working.documentElement());
+            std::vector<double> values;
+            for (const Node& c : working.documentElement().childNodes())
+                values.push_back(CDbl(attr(c, "sortValue")));
+            const auto expected = exchangeRule(values, strategy == 2 ? -1 : 1);
+            ASSERT_EQ(table.size(), expected.size());
+            for (size_t r = 0; r < table.size(); ++r) {
+                ASSERT_EQ(table[r].position, expected[r].second) << "round " << round << ", strategy " << strategy
+                                                                 << ", row " << r;
+                ASSERT_EQ(table[r].sortValue, expected[r].first);
+            }
+        }
     }
 }
 

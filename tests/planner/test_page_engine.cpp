@@ -415,6 +415,27 @@ TEST_F(Pages, UnknownPseudoPageIsCancelledAndChangesNothing)
     EXPECT_TRUE(w.pending.isEmpty());
 }
 
+TEST_F(Pages, OnlyAPostOfAPlannerPageReachesAPseudoPage)
+{
+    const QByteArray body = "creditor0=Elsewhere&ir0=1&bal0=100&mmp0=10&needmore=0";
+    const QString before = w.plan.document().xml();
+    // A link to the pseudo page, and the same fields posted by a page that is not the planner's: the
+    // navigation is cancelled and the plan stays as it was.
+    for (const QByteArray& post : {QByteArray(), body}) {
+        bool cancel = false;
+        w.engine.BeforeNavigate2(file("set_creditors.asp"), post, cancel, true, false);
+        EXPECT_TRUE(cancel);
+        EXPECT_EQ(w.plan.document().xml(), before);
+        EXPECT_FALSE(w.plan.Dirty());
+        EXPECT_TRUE(w.pending.isEmpty());
+    }
+    bool cancel = false;
+    w.engine.BeforeNavigate2(file("set_creditors.asp"), body, cancel, true, true);
+    EXPECT_TRUE(cancel);
+    EXPECT_EQ(creditorsOf(w.plan.document()).selectSingleNode("creditor/name").text(), "Elsewhere");
+    EXPECT_TRUE(w.plan.Dirty());
+}
+
 TEST(PageRouter, FailureBeforeTheFirstPageIsReported)
 {
     makeProgramFolder();

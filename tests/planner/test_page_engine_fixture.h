@@ -272,7 +272,7 @@ struct Window : planner::PlanFileHost, planner::PageHost {
     {
         addresses << address;
         bool cancel = false;
-        engine.BeforeNavigate2(address, post, cancel, true);
+        engine.BeforeNavigate2(address, post, cancel, true, !post.isNull());
         if (!cancel)
             shown = address;
         pump();

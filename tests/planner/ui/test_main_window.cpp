@@ -13,6 +13,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
+#include <QUrl>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -47,28 +48,27 @@ QString shownPage(frmMain& f)
     return url.mid(url.lastIndexOf('/') + 1);
 }
 
+// Runs a script in the pane's document and gives its result as text.
+QString runScript(frmMain& f, const QString& script)
+{
+    QString result;
+    bool done = false;
+    f.WebBrowser1.runScript(script, [&](const QString& s) {
+        result = s;
+        done = true;
+    });
+    waitUntil([&] { return done; }, 5000);
+    return result;
+}
+
 // Waits until the pane shows a freshly rendered page (a "fw*.tmp" file) whose content holds `marker`.
 bool waitForPage(frmMain& f, const QString& marker)
 {
     return waitUntil([&] {
         if (!shownPage(f).startsWith("fw") || f.WebBrowser1.Busy())
             return false;
-        QString body;
-        bool done = false;
-        f.WebBrowser1.runScript("document.documentElement.outerHTML", [&](const QString& s) {
-            body = s;
-            done = true;
-        });
-        waitUntil([&] { return done; }, 5000);
-        return body.contains(marker);
+        return runScript(f, "document.documentElement.outerHTML").contains(marker);
     });
-}
-
-void runScript(frmMain& f, const QString& script)
-{
-    bool done = false;
-    f.WebBrowser1.runScript(script, [&](const QString&) { done = true; });
-    waitUntil([&] { return done; }, 5000);
 }
 
 QString config(const char* attribute)
@@ -226,4 +226,138 @@ TEST(MainWindow, APlanTypedIntoTheRealPagesIsSavedAndReopened)
     EXPECT_EQ(ft::lastMsgBox()->Prompt, "The specified file does not exist.");
     EXPECT_FALSE(f.mnuFileLastUsed(0).Visible());
     EXPECT_FALSE(f.mnuFileBlank.Visible());
+}
+
+// Closing the window (its close box) on a changed plan asks first; Cancel keeps the window open with
+// the plan as it was, and so does Yes when the Save As that follows is given up.
+TEST(MainWindow, ClosingAChangedPlanAndAnsweringCancelKeepsTheWindowAndThePlan)
+{
+    const QString dir = programFolder();
+    frmMain& f = frmMain::instance();
+    f.Show();
+    ASSERT_TRUE(waitForPage(f, "<h1>Welcome to Kestrane Pro</h1>"));
+    f.pages().process_asp("set_pledge.asp", "pledge=150&liquidationplan=1");
+    ASSERT_TRUE(waitForPage(f, "name=\"creditor0\""));
+    ASSERT_TRUE(f.plan().Dirty());
+    const QString before = planner::planDocument().xml();
+    const int ends = ft::programEndRequests();
+    QWidget* window = platform::forms::internal::window(f);
+    ASSERT_NE(window, nullptr);
+
+    ft::clearMsgBoxes();
+    ft::answerNextMsgBox(platform::forms::vbCancel);
+    window->close();
+    ASSERT_TRUE(ft::lastMsgBox().has_value());
+    EXPECT_EQ(ft::lastMsgBox()->Prompt, "The current plan has changed.\r\n\r\nDo you want to save the changes?");
+    EXPECT_TRUE(f.isLoaded());
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(ft::programEndRequests(), ends);
+    EXPECT_TRUE(f.plan().Dirty());
+    EXPECT_EQ(planner::planDocument().xml(), before);
+    EXPECT_EQ(f.Caption(), "Kestrane Pro - Untitled");
+
+    // Yes on a plan never saved opens Save As; an existing file named there and Cancel in the question
+    // about replacing it: nothing is written and nothing closes.
+    const QString other = dir + "/other.fwp";
+    QFile file(other);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("<profile/>");
+    file.close();
+    ft::answerNextMsgBox(platform::forms::vbYes);
+    ft::answerNextFileDialog(other);
+    ft::answerNextMsgBox(platform::forms::vbCancel);
+    window->close();
+    EXPECT_EQ(ft::lastMsgBox()->Prompt, "other.fwp already exists.\r\nDo you want to replace it?");
+    EXPECT_TRUE(f.isLoaded());
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(ft::programEndRequests(), ends);
+    EXPECT_TRUE(f.plan().Dirty());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), "<profile/>");
+    f.plan().setDirty(false);
+}
+
+// After New, Save As starts with the earlier plan's name; taking it as it is asks before that plan's
+// file is replaced.
+TEST(MainWindow, SaveAsAsksBeforeReplacingAnExistingPlan)
+{
+    const QString dir = programFolder();
+    frmMain& f = frmMain::instance();
+    f.Show();
+    ASSERT_TRUE(waitForPage(f, "<h1>Welcome to Kestrane Pro</h1>"));
+    const QString first = dir + "/first.fwp";
+    f.pages().process_asp("set_pledge.asp", "pledge=150&liquidationplan=1");
+    ASSERT_TRUE(waitForPage(f, "name=\"creditor0\""));
+    ft::answerNextFileDialog(first);
+    ft::chooseMenu(f.mnuFileSaveAs);
+    ASSERT_EQ(f.Caption(), "Kestrane Pro - first.fwp");
+    const auto saved = [&] {
+        QFile file(first);
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    };
+    ASSERT_TRUE(saved().contains("pledgeAmount=\"150\""));
+
+    ft::chooseMenu(f.mnuFileNew);
+    ASSERT_TRUE(waitForPage(f, "<h1>Welcome to Kestrane Pro</h1>"));
+    f.pages().process_asp("set_pledge.asp", "pledge=300&liquidationplan=1");
+    ASSERT_TRUE(waitForPage(f, "name=\"creditor0\""));
+    // Enter on the name the dialog starts with, then Cancel: the earlier plan stays, this one unsaved.
+    ft::clearMsgBoxes();
+    ft::answerNextFileDialog(first);
+    ft::answerNextMsgBox(platform::forms::vbCancel);
+    ft::chooseMenu(f.mnuFileSaveAs);
+    ASSERT_TRUE(ft::lastFileDialog().has_value());
+    EXPECT_EQ(ft::lastFileDialog()->FileName, first);
+    ASSERT_TRUE(ft::lastMsgBox().has_value());
+    EXPECT_EQ(ft::lastMsgBox()->Prompt, "first.fwp already exists.\r\nDo you want to replace it?");
+    EXPECT_TRUE(saved().contains("pledgeAmount=\"150\""));
+    EXPECT_TRUE(f.plan().Dirty());
+    EXPECT_EQ(f.Caption(), "Kestrane Pro - Untitled");
+
+    // Yes replaces it.
+    ft::answerNextFileDialog(first);
+    ft::answerNextMsgBox(platform::forms::vbYes);
+    ft::chooseMenu(f.mnuFileSaveAs);
+    EXPECT_TRUE(saved().contains("pledgeAmount=\"300\""));
+    EXPECT_FALSE(f.plan().Dirty());
+    EXPECT_EQ(f.Caption(), "Kestrane Pro - first.fwp");
+    EXPECT_EQ(ft::pendingMsgBoxAnswers(), 0);
+}
+
+// A page from outside the program's folders, shown in the pane, posts the creditor form to the
+// planner's pseudo page and calls the form bridge itself: neither reaches the plan.
+TEST(MainWindow, APageFromElsewherePostingToTheCreditorsPageChangesNothing)
+{
+    const QString dir = programFolder();
+    frmMain& f = frmMain::instance();
+    f.Show();
+    ASSERT_TRUE(waitForPage(f, "<h1>Welcome to Kestrane Pro</h1>"));
+    const QString target = QUrl::fromLocalFile(dir + "/set_creditors.asp").toString();
+    const QString page = testenv::makeTempSubdir("elsewhere") + "/offer.htm";
+    QFile file(page);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QString("<html><head><script>"
+                       "function callBridge() {"
+                       "  new QWebChannel(qt.webChannelTransport, function (channel) {"
+                       "    channel.objects.formBridge.submit('%1', [['creditor0', 'Bridge'], ['ir0', '1'], ['bal0', '1'],"
+                       "      ['mmp0', '1'], ['needmore', '0']], 'windows-1252', function () { window.answered = true; });"
+                       "  });"
+                       "}</script></head><body><form method=post action=\"%1\">"
+                       "<input name=creditor0 value=Posted><input name=ir0 value=1><input name=bal0 value=1>"
+                       "<input name=mmp0 value=1><input name=needmore value=0><input type=submit id=go></form>"
+                       "</body></html>").arg(target).toUtf8());
+    file.close();
+    ASSERT_FALSE(f.plan().Dirty());
+
+    f.WebBrowser1.Navigate(page);
+    ASSERT_TRUE(waitUntil([&] { return f.WebBrowser1.LocationURL().endsWith("/offer.htm") && !f.WebBrowser1.Busy(); }));
+    runScript(f, "callBridge();");
+    ASSERT_TRUE(waitUntil([&] { return runScript(f, "window.answered === true") == "true"; }));
+    runScript(f, "document.getElementById('go').click();");
+    // A page of the planner's own shown after it: the post was asked for before.
+    ft::chooseMenu(f.mnuPathwellCreditors);
+    ASSERT_TRUE(waitForPage(f, "name=\"creditor0\""));
+    EXPECT_FALSE(f.plan().Dirty());
+    EXPECT_EQ(planner::creditorsOf(planner::planDocument()).childNodes().length(), 0);
+    EXPECT_EQ(config("lastPage"), "creditors.htm");
 }

@@ -2,9 +2,11 @@
 #include "platform/forms/Testing.h"
 #include "platform/runtime/App.h"
 #include "platform/runtime/Errors.h"
+#include "tests/support/TestEnvironment.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QFile>
 #include <QFileDialog>
 #include <QFontMetrics>
 #include <QLineEdit>
@@ -154,6 +156,58 @@ TEST(CommonDialogTest, HookedSaveJoinsFolderAddsExtensionKeepsCase)
     EXPECT_EQ(dlg.FileName(), "/tmp/Other.FWP");
     EXPECT_EQ(dlg.FilterIndex(), 2);
     EXPECT_FALSE(ft::lastFileDialog()->Save);
+}
+
+TEST(CommonDialogTest, OverwritePromptAsksBeforeAnExistingFileIsChosen)
+{
+    DialogForm f;
+    CommonDialog& dlg = f.CommonDialog1;
+    const QString dir = testenv::makeTempSubdir("overwrite");
+    QFile existing(dir + "/Plan.fwp");
+    ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
+    existing.close();
+    dlg.setInitDir(dir);
+    dlg.setDefaultExt("fwp");
+    dlg.setCancelError(true);
+    dlg.setFileName(dir + "/Plan.fwp");
+    const auto chosen = [&] {
+        try {
+            dlg.ShowSave();
+            return dlg.FileName();
+        } catch (const RuntimeError& e) {
+            return e.number() == platform::runtime::errCancel ? QString("<cancelled>") : QString("<error>");
+        }
+    };
+
+    // Without the flag the name is taken as it is; the existing file is named without its extension.
+    ft::clearMsgBoxes();
+    ft::answerNextFileDialog("Plan");
+    EXPECT_EQ(chosen(), dir + "/Plan.fwp");
+    EXPECT_TRUE(ft::msgBoxes().empty());
+
+    dlg.setFlags(cdlOFNOverwritePrompt);
+    // Cancel in the question: nothing chosen, the dialog reports a cancel.
+    ft::answerNextFileDialog("Plan");
+    ft::answerNextMsgBox(vbCancel);
+    EXPECT_EQ(chosen(), "<cancelled>");
+    ASSERT_TRUE(ft::lastMsgBox());
+    EXPECT_EQ(ft::lastMsgBox()->Prompt, "Plan.fwp already exists.\r\nDo you want to replace it?");
+    EXPECT_EQ(ft::lastMsgBox()->Buttons, vbYesNoCancel | vbExclamation | vbDefaultButton2);
+    EXPECT_TRUE(ft::lastFileDialog()->Cancelled);
+    // No: the dialog comes back for another name.
+    ft::answerNextFileDialog("Plan");
+    ft::answerNextMsgBox(vbNo);
+    ft::answerNextFileDialog("Other");
+    EXPECT_EQ(chosen(), dir + "/Other.fwp");
+    // Yes replaces; a new name is not asked about.
+    ft::answerNextFileDialog(dir + "/Plan.fwp");
+    ft::answerNextMsgBox(vbYes);
+    EXPECT_EQ(chosen(), dir + "/Plan.fwp");
+    ft::clearMsgBoxes();
+    ft::answerNextFileDialog("New");
+    EXPECT_EQ(chosen(), dir + "/New.fwp");
+    EXPECT_TRUE(ft::msgBoxes().empty());
+    EXPECT_EQ(ft::pendingMsgBoxAnswers(), 0);
 }
 
 TEST(CommonDialogTest, CancelRaises32755OnlyWithCancelError)

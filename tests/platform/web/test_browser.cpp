@@ -3,7 +3,11 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QDir>
+#include <QDropEvent>
 #include <QFile>
+#include <QMimeData>
+#include <QWebEngineView>
 #include <QUrl>
 
 #include <gtest/gtest.h>
@@ -72,6 +76,7 @@ TEST(BrowserView, NavigationAndPostedFormsReachBeforeNavigate)
     BrowserView browser;
     browser.resize(640, 480);
     browser.show();
+    browser.setTrustedFolders({testenv::tempDir()});
     Recorder rec;
     rec.attach(browser);
     bool loaded = false;
@@ -102,4 +107,135 @@ TEST(BrowserView, NavigationAndPostedFormsReachBeforeNavigate)
     EXPECT_TRUE(rec.events.first().url.endsWith("/other.htm"));
     QCoreApplication::processEvents();
     EXPECT_EQ(browser.LocationURL(), QUrl::fromLocalFile(page).toString());
+}
+
+namespace {
+
+// A page that posts to set_pledge.asp beside it, with a script that calls the form bridge itself, as
+// any page's own script could.
+QString writeFormPage(const QString& folder)
+{
+    QDir().mkpath(folder);
+    const QString path = folder + "/form.htm";
+    QFile f(path);
+    f.open(QIODevice::WriteOnly);
+    f.write("<html><head><meta charset=\"windows-1252\"><script>"
+            "function callBridge() {"
+            "  new QWebChannel(qt.webChannelTransport, function (channel) {"
+            "    channel.objects.formBridge.submit(document.location.href.replace('form.htm', 'set_pledge.asp'),"
+            "      [['pledge', '7']], 'windows-1252', function () { window.bridgeAnswered = true; });"
+            "  });"
+            "}</script></head><body>"
+            "<form method=post action=\"set_pledge.asp\"><input type=text name=pledge value=\"100\">"
+            "<input type=submit id=go value=\"Next\"></form></body></html>");
+    return path;
+}
+
+QString scriptResult(BrowserView& b, const QString& script)
+{
+    QString result;
+    bool done = false;
+    b.runScript(script, [&](const QString& r) {
+        result = r;
+        done = true;
+    });
+    waitUntil([&] { return done; }, 5000);
+    return result;
+}
+
+} // namespace
+
+TEST(BrowserView, OnlyPagesOfTheTrustedFoldersPostThroughTheBridge)
+{
+    const QString trusted = testenv::makeTempSubdir("trusted");
+    const QString outside = testenv::makeTempSubdir("outside");
+    BrowserView browser;
+    browser.resize(640, 480);
+    browser.show();
+    browser.setTrustedFolders({trusted + "/"});
+    QList<NavigateEvent> events;
+    browser.BeforeNavigate2 = [&](const NavigateEvent& e, bool& cancel) {
+        events.append(e);
+        if (e.url.endsWith(".asp"))
+            cancel = true;
+    };
+    bool loaded = false;
+    browser.DocumentComplete = [&](const QString&) { loaded = true; };
+    const auto show = [&](const QString& page) {
+        loaded = false;
+        browser.Navigate(page);
+        return waitUntil([&] { return loaded; });
+    };
+    const auto posts = [&] {
+        QList<NavigateEvent> out;
+        for (const NavigateEvent& e : events)
+            if (e.url.endsWith(".asp"))
+                out.append(e);
+        return out;
+    };
+
+    // A page of a trusted folder posts its form, and its own call of the bridge is served too.
+    ASSERT_TRUE(show(writeFormPage(trusted)));
+    events.clear();
+    browser.runScript("document.getElementById('go').click();");
+    ASSERT_TRUE(waitUntil([&] { return !posts().isEmpty(); }));
+    EXPECT_TRUE(posts().first().posted);
+    EXPECT_EQ(posts().first().postData, QByteArray("pledge=100"));
+    events.clear();
+    browser.runScript("callBridge();");
+    ASSERT_TRUE(waitUntil([&] { return !posts().isEmpty(); }));
+    EXPECT_TRUE(posts().first().posted);
+    EXPECT_EQ(posts().first().postData, QByteArray("pledge=7"));
+
+    // The same page from another folder: its form goes to the browser as a plain navigation, and a
+    // call of the bridge is answered without reaching the host.
+    ASSERT_TRUE(show(writeFormPage(outside)));
+    events.clear();
+    browser.runScript("callBridge();");
+    ASSERT_TRUE(waitUntil([&] { return scriptResult(browser, "window.bridgeAnswered === true") == "true"; }));
+    EXPECT_TRUE(posts().isEmpty());
+    browser.runScript("document.getElementById('go').click();");
+    ASSERT_TRUE(waitUntil([&] { return !posts().isEmpty(); }));
+    EXPECT_FALSE(posts().first().posted);
+    EXPECT_TRUE(posts().first().postData.isEmpty());
+}
+
+TEST(BrowserView, AFileDroppedOnThePaneIsNotShown)
+{
+    const QString page = writePage("drop-target.htm", "<html><body><p>here</p></body></html>");
+    const QString dropped = writePage("dropped.htm", "<html><body><p>dropped</p></body></html>");
+    BrowserView browser;
+    browser.resize(640, 480);
+    browser.show();
+    QStringList addresses;
+    browser.BeforeNavigate2 = [&](const NavigateEvent& e, bool&) { addresses << e.url; };
+    QStringList loads;
+    browser.DocumentComplete = [&](const QString& url) { loads << url; };
+    browser.Navigate(page);
+    ASSERT_TRUE(waitUntil([&] { return !loads.isEmpty(); }));
+    addresses.clear();
+
+    // The pane refuses the drag of a file, and its drop shows nothing.
+    QWidget* target = browser.view();
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(dropped)});
+    const QPoint at(100, 100);
+    QDragEnterEvent enter(at, Qt::CopyAction | Qt::LinkAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &enter);
+    EXPECT_FALSE(enter.isAccepted());
+    QDragMoveEvent move(at, Qt::CopyAction | Qt::LinkAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &move);
+    EXPECT_FALSE(move.isAccepted());
+    QDropEvent drop(QPointF(at), Qt::CopyAction | Qt::LinkAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &drop);
+    EXPECT_FALSE(drop.isAccepted());
+
+    // A page shown after the drop: by the time it has loaded, a navigation the drop started would
+    // have been asked for.
+    const QString after = writePage("after-drop.htm", "<html><body><p>after</p></body></html>");
+    loads.clear();
+    browser.Navigate(after);
+    ASSERT_TRUE(waitUntil([&] { return loads.contains(QUrl::fromLocalFile(after).toString()); }));
+    EXPECT_FALSE(addresses.contains(QUrl::fromLocalFile(dropped).toString())) << addresses.join(", ").toStdString();
+    EXPECT_EQ(browser.LocationURL(), QUrl::fromLocalFile(after).toString());
 }
