@@ -32,6 +32,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <atomic>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
@@ -64,11 +65,11 @@ QString schedulerSilent()
     return QStringLiteral("The print scheduler did not answer within %1 seconds.").arg(kCupsAnswerMs / 1000);
 }
 
-// Runs `work` (calls into CUPS through Qt, which waits as long as the scheduler makes it) on a thread
-// of its own and waits at most kCupsAnswerMs for it. Nothing when it has not finished by then: the
+// Runs `work` (calls into CUPS, which wait as long as the scheduler makes them) on a thread of its
+// own and waits at most `ms` for it. Nothing when it has not finished by then: the
 // thread is left to finish on its own, and its result goes with it.
 template <typename T>
-std::optional<T> withinCupsBound(std::function<T()> work)
+std::optional<T> withinCupsBound(std::function<T()> work, int ms = kCupsAnswerMs)
 {
     struct Shared {
         std::mutex mutex;
@@ -89,7 +90,7 @@ std::optional<T> withinCupsBound(std::function<T()> work)
         shared->done.notify_all();
     }).detach();
     std::unique_lock lock(shared->mutex);
-    if (!shared->done.wait_for(lock, std::chrono::milliseconds(kCupsAnswerMs), [&] { return shared->result.has_value(); }))
+    if (!shared->done.wait_for(lock, std::chrono::milliseconds(ms), [&] { return shared->result.has_value(); }))
         return std::nullopt;
     return std::move(shared->result);
 }
@@ -122,9 +123,16 @@ CupsListing listCupsQueues()
     return listing;
 }
 
-// A job's PDF file handed to a queue, on a connection of its own whose every wait is bounded.
-// Empty when the scheduler took the job, else the reason it did not.
-QString submitToQueue(const QString& queue, const QString& file, const QList<QPair<QByteArray, QByteArray>>& options)
+// How long the interface thread waits for a job to reach the scheduler: the file goes over a local
+// connection, well within this even for a long document.
+constexpr int kCupsJobMs = 5000;
+
+using JobOptions = QList<QPair<QByteArray, QByteArray>>;
+
+// A job's PDF file handed to a queue on a connection of its own: the job, its one document, its end.
+// Empty when the scheduler took the job, else the reason it did not. A job that the caller has given
+// up on by the time the scheduler makes it is cancelled, so it never prints behind a reported failure.
+QString sendJob(const QString& queue, const QString& file, const JobOptions& options, const std::atomic<bool>& abandoned)
 {
     http_t* http = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, kCupsAnswerMs,
                                 nullptr);
@@ -136,18 +144,57 @@ QString submitToQueue(const QString& queue, const QString& file, const QList<QPa
     for (const auto& [key, value] : options)
         opts.push_back(cups_option_t{const_cast<char*>(key.constData()), const_cast<char*>(value.constData())});
     const QByteArray name = queue.section(QLatin1Char('/'), 0, 0).toUtf8();
-    const QByteArray path = QFile::encodeName(file);
-    const int job = cupsPrintFile2(http, name.constData(), path.constData(), "kestrane", int(opts.size()),
-                                   opts.empty() ? nullptr : opts.data());
-    QString failure;
-    if (job <= 0) {
+    const auto lastError = [&] {
+        if (httpError(http) == ETIMEDOUT)
+            return schedulerSilent();
         const QString text = QString::fromUtf8(cupsLastErrorString()).trimmed();
-        failure = httpError(http) == ETIMEDOUT ? schedulerSilent()
-                  : text.isEmpty()             ? runtime::errorText(runtime::errPrinterError)
-                                               : text;
+        return text.isEmpty() ? runtime::errorText(runtime::errPrinterError) : text;
+    };
+
+    QString failure;
+    const int job = cupsCreateJob(http, name.constData(), "kestrane", int(opts.size()), opts.empty() ? nullptr : opts.data());
+    if (job <= 0) {
+        failure = lastError();
+        if (httpError(http) != ETIMEDOUT && !abandoned) {
+            if (cups_dest_t* dest = cupsGetNamedDest(http, name.constData(), nullptr))
+                cupsFreeDests(1, dest);
+            else
+                failure = QStringLiteral("The printer %1 does not exist.").arg(queue);
+        }
+    } else {
+        QFile in(file);
+        bool sent = !abandoned && in.open(QIODevice::ReadOnly)
+                    && cupsStartDocument(http, name.constData(), job, "kestrane", CUPS_FORMAT_PDF, 1) == HTTP_STATUS_CONTINUE;
+        while (sent && !abandoned && !in.atEnd()) {
+            const QByteArray chunk = in.read(64 * 1024);
+            sent = !chunk.isEmpty() && cupsWriteRequestData(http, chunk.constData(), size_t(chunk.size())) == HTTP_STATUS_CONTINUE;
+        }
+        if (sent && !abandoned)
+            sent = cupsFinishDocument(http, name.constData()) < IPP_STATUS_REDIRECTION_OTHER_SITE;
+        if (!sent || abandoned) {
+            failure = lastError();
+            cupsCancelJob2(http, name.constData(), job, 0);
+        }
     }
     httpClose(http);
     return failure;
+}
+
+// The job handed to the queue with a bound on the wait; the spool file goes once the job is sent.
+QString submitToQueue(const QString& queue, const QString& file, const JobOptions& options)
+{
+    auto abandoned = std::make_shared<std::atomic<bool>>(false);
+    const std::optional<QString> failure = withinCupsBound<QString>(
+        [=] {
+            const QString result = sendJob(queue, file, options, *abandoned);
+            QFile::remove(file);
+            return result;
+        },
+        kCupsJobMs);
+    if (failure)
+        return *failure;
+    abandoned->store(true);
+    return schedulerSilent();
 }
 
 // The device names of the PDF printers (set by the test hook; one "PDF" otherwise).
@@ -493,12 +540,12 @@ struct PrinterObject::State {
         bool ended = false;
         const QString file = closeOutput(&ended);
         QString failure;
-        if (!ended || !wholePdf(file))
+        if (!ended || !wholePdf(file)) {
             failure = unfinishedFile(file);
-        else if (!isPdf())
-            failure = submitToQueue(device->DeviceName(), file, queueOptions());
-        if (!isPdf() || !failure.isEmpty())
             QFile::remove(file);
+        } else if (!isPdf()) {
+            failure = submitToQueue(device->DeviceName(), file, queueOptions());
+        }
         // A job that did not go out is no job of the PDF printer.
         if (!failure.isEmpty() && job && *job + 1 == global().pdfJobs.size())
             global().pdfJobs.pop_back();
@@ -554,7 +601,7 @@ struct PrinterObject::State {
     }
 
     // The job's settings as the scheduler takes them.
-    QList<QPair<QByteArray, QByteArray>> queueOptions() const
+    JobOptions queueOptions() const
     {
         using Option = QPair<QByteArray, QByteArray>;
         QList<Option> options;

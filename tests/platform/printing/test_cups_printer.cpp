@@ -61,9 +61,9 @@ protected:
 
 } // namespace
 
-// The job goes to the queue when it ends: the queue's device writes what was printed, landscape
-// and on the paper chosen.
-TEST_F(CupsPrinter, JobGoesToTheQueueWithItsSettings)
+// The job goes to the queue when it ends, with the paper and orientation set before it: the queue's
+// device writes what was printed.
+TEST_F(CupsPrinter, JobGoesToTheQueueWhenItEnds)
 {
     Printer().setOrientation(2);
     Printer().setPaperSize(9);
@@ -87,7 +87,7 @@ TEST_F(CupsPrinter, JobTheSchedulerDoesNotTakeFailsItsEnd)
     };
     const Case cases[] = {
         {"refusing queue", [](testenv::CupsScheduler& s) { return s.rejectJobs(); }, "not accepting", true},
-        {"deleted queue", [](testenv::CupsScheduler& s) { return s.deleteQueue(); }, "not", true},
+        {"deleted queue", [](testenv::CupsScheduler& s) { return s.deleteQueue(); }, "does not exist", true},
         {"stopped scheduler", [](testenv::CupsScheduler& s) { s.pause(); return true; }, "did not answer", false},
     };
     for (const Case& c : cases) {
@@ -105,8 +105,9 @@ TEST_F(CupsPrinter, JobTheSchedulerDoesNotTakeFailsItsEnd)
         // The failure belongs to that job alone.
         EXPECT_EQ(failureOf([] { Printer().EndDoc(); }).first, 0) << c.name;
         cups->resume();
-        if (c.noJob)
+        if (c.noJob) {
             EXPECT_TRUE(cups->jobs().isEmpty()) << c.name << ": " << qPrintable(cups->jobs());
+        }
         resetPrinters();
         cups.reset();
     }
