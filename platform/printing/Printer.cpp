@@ -62,12 +62,12 @@ constexpr int kCupsAnswerMs = 2000;
 
 QString schedulerSilent()
 {
-    return QStringLiteral("The print scheduler did not answer within %1 seconds.").arg(kCupsAnswerMs / 1000);
+    return QStringLiteral("The print scheduler did not answer in time.");
 }
 
 // Runs `work` (calls into CUPS, which wait as long as the scheduler makes them) on a thread of its
-// own and waits at most `ms` for it. Nothing when it has not finished by then: the
-// thread is left to finish on its own, and its result goes with it.
+// own and waits at most `ms` for it. Nothing when it has not finished by then: the thread is left
+// to finish on its own, and its result goes with it.
 template <typename T>
 std::optional<T> withinCupsBound(std::function<T()> work, int ms = kCupsAnswerMs)
 {
@@ -417,9 +417,11 @@ struct PrinterObject::State {
     }
 
     double devicePerTwip() const { return printer->resolution() / kTwipsPerInch; }
-    // Twips to device units; a position that does not fit the device raises Overflow.
+    // Twips to device units; a position that does not fit the device raises Overflow (without a
+    // printer, the printer error).
     QPointF toDevice(double x, double y) const
     {
+        requireOutput();
         return QPointF(forms::internal::fitDevice(x * devicePerTwip()), forms::internal::fitDevice(y * devicePerTwip()));
     }
 

@@ -496,13 +496,14 @@ TEST_F(Printing, PrintSetupDialogIsTheProgressWindowWhenLoaded)
     dialog.Unload();
 }
 
-// Without a printer nothing is printed, and every print says so once, OK only: the page, the range
+// Without a printer nothing is printed (text and figures alike), and every print says so once, OK only: the page, the range
 // (which stops at its first page), all pages, and the whole document in mode 0, which keeps the
 // document since it did not go out. The progress window goes away and the cursor comes back.
 TEST_F(Printing, NoPrinterReportsEveryPrintAndKeepsTheDocument)
 {
     printing::useNoPrinter();
     addNumberedPages(2);
+    addLine(1, 0, 0, 1440, 1440);
     // One answer more than the boxes expected: an unexpected box takes it instead of waiting.
     for (int i = 0; i < 5; ++i)
         forms::testing::answerNextMsgBox(forms::vbOK);
@@ -510,7 +511,7 @@ TEST_F(Printing, NoPrinterReportsEveryPrintAndKeepsTheDocument)
     doc.PrintPageRange("1-2");
     doc.EndDocument(Variant(PREVIEW_PRINTER_KEEP));
     doc.EndDocument(Variant(PREVIEW_PRINTER));
-    EXPECT_EQ(doc.Count(), 2);
+    EXPECT_EQ(doc.Count(), 3);
     ASSERT_EQ(forms::testing::msgBoxes().size(), 4u);
     EXPECT_EQ(forms::testing::pendingMsgBoxAnswers(), 1);
     for (const forms::testing::MsgBoxRecord& box : forms::testing::msgBoxes()) {
