@@ -362,9 +362,7 @@ void frmPrinterSetup::cmdPrint_Click()
     // A newly chosen printer becomes the default printer and the current one; the margins follow it.
     skipOnError([this] {
         const int16_t nIndex = cbPrinter.ListIndex();
-        if (nIndex < 0)
-            return;
-        if (nIndex >= m_printerNames.size())
+        if (nIndex < 0 || nIndex >= m_printerNames.size())
             return;
         const QString sPrinterName = m_printerNames.at(nIndex);
         if (sPrinterName == Printer().DeviceName())
