@@ -609,8 +609,11 @@ struct PrinterObject::State {
         QList<Option> options;
         const QPageLayout layout = printer->pageLayout();
         options.append(Option("media", layout.pageSize().key().toUtf8()));
-        if (printer->copyCount() > 1)
+        if (printer->copyCount() > 1) {
             options.append(Option("copies", QByteArray::number(printer->copyCount())));
+            if (printer->collateCopies())
+                options.append(Option("Collate", "True"));
+        }
         if (layout.orientation() == QPageLayout::Landscape)
             options.append(Option("landscape", ""));
         return options;
