@@ -10,6 +10,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QImage>
@@ -19,12 +20,24 @@
 #include <QPainterPath>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QTemporaryFile>
 
 #include <cups/cups.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <chrono>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
+#include <atomic>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
 #include <numbers>
+#include <thread>
 #include <vector>
 
 namespace platform::printing {
@@ -43,6 +56,45 @@ bool lessByName(const QString& a, const QString& b)
     return c != 0 ? c < 0 : a < b;
 }
 
+// How long the interface thread waits for the print scheduler. A scheduler that runs answers within
+// milliseconds; one that is stopped or wedged would otherwise hold the caller for minutes.
+constexpr int kCupsAnswerMs = 2000;
+
+QString schedulerSilent()
+{
+    return QStringLiteral("The print scheduler did not answer in time.");
+}
+
+// Runs `work` (calls into CUPS, which wait as long as the scheduler makes them) on a thread of its
+// own and waits at most `ms` for it. Nothing when it has not finished by then: the thread is left
+// to finish on its own, and its result goes with it.
+template <typename T>
+std::optional<T> withinCupsBound(std::function<T()> work, int ms = kCupsAnswerMs)
+{
+    struct Shared {
+        std::mutex mutex;
+        std::condition_variable done;
+        std::optional<T> result;
+    };
+    auto shared = std::make_shared<Shared>();
+    std::thread([shared, work = std::move(work)] {
+        std::optional<T> value;
+        try {
+            value.emplace(work());
+        } catch (...) {
+        }
+        const std::lock_guard lock(shared->mutex);
+        shared->result = std::move(value);
+        if (!shared->result)
+            shared->result.emplace();
+        shared->done.notify_all();
+    }).detach();
+    std::unique_lock lock(shared->mutex);
+    if (!shared->done.wait_for(lock, std::chrono::milliseconds(ms), [&] { return shared->result.has_value(); }))
+        return std::nullopt;
+    return std::move(shared->result);
+}
+
 QString cupsPort(const QString& queue)
 {
     QString port = QStringLiteral("CUPS:");
@@ -55,34 +107,101 @@ QString cupsPort(const QString& queue)
     return port.replace(QLatin1Char(','), QLatin1String("%2C"));
 }
 
+// What the scheduler lists: each queue with its port, and its default queue.
+struct CupsListing {
+    std::vector<std::pair<QString, QString>> queues;
+    QString defaultQueue;
+};
+
+CupsListing listCupsQueues()
+{
+    CupsListing listing;
+    for (const QString& name : QPrinterInfo::availablePrinterNames())
+        listing.queues.emplace_back(name, cupsPort(name));
+    if (!listing.queues.empty())
+        listing.defaultQueue = QPrinterInfo::defaultPrinterName();
+    return listing;
+}
+
+// How long the interface thread waits for a job to reach the scheduler: the file goes over a local
+// connection, well within this even for a long document.
+constexpr int kCupsJobMs = 5000;
+
+using JobOptions = QList<QPair<QByteArray, QByteArray>>;
+
+// A job's PDF file handed to a queue on a connection of its own: the job, its one document, its end.
+// Empty when the scheduler took the job, else the reason it did not. A job that the caller has given
+// up on by the time the scheduler makes it is cancelled, so it never prints behind a reported failure.
+QString sendJob(const QString& queue, const QString& file, const JobOptions& options, const std::atomic<bool>& abandoned)
+{
+    http_t* http = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, kCupsAnswerMs,
+                                nullptr);
+    if (!http)
+        return QStringLiteral("The print scheduler cannot be reached: %1").arg(QString::fromUtf8(cupsLastErrorString()));
+    // A wait that runs out gives up the request instead of waiting again.
+    httpSetTimeout(http, kCupsAnswerMs / 1000.0, [](http_t*, void*) { return 0; }, nullptr);
+    std::vector<cups_option_t> opts;
+    for (const auto& [key, value] : options)
+        opts.push_back(cups_option_t{const_cast<char*>(key.constData()), const_cast<char*>(value.constData())});
+    const QByteArray name = queue.section(QLatin1Char('/'), 0, 0).toUtf8();
+    const auto lastError = [&] {
+        if (httpError(http) == ETIMEDOUT)
+            return schedulerSilent();
+        const QString text = QString::fromUtf8(cupsLastErrorString()).trimmed();
+        return text.isEmpty() ? runtime::errorText(runtime::errPrinterError) : text;
+    };
+
+    QString failure;
+    const int job = cupsCreateJob(http, name.constData(), "kestrane", int(opts.size()), opts.empty() ? nullptr : opts.data());
+    if (job <= 0) {
+        failure = lastError();
+        if (httpError(http) != ETIMEDOUT && !abandoned) {
+            if (cups_dest_t* dest = cupsGetNamedDest(http, name.constData(), nullptr))
+                cupsFreeDests(1, dest);
+            else
+                failure = QStringLiteral("The printer %1 does not exist.").arg(queue);
+        }
+    } else {
+        QFile in(file);
+        bool sent = !abandoned && in.open(QIODevice::ReadOnly)
+                    && cupsStartDocument(http, name.constData(), job, "kestrane", CUPS_FORMAT_PDF, 1) == HTTP_STATUS_CONTINUE;
+        while (sent && !abandoned && !in.atEnd()) {
+            const QByteArray chunk = in.read(64 * 1024);
+            sent = !chunk.isEmpty() && cupsWriteRequestData(http, chunk.constData(), size_t(chunk.size())) == HTTP_STATUS_CONTINUE;
+        }
+        if (sent && !abandoned)
+            sent = cupsFinishDocument(http, name.constData()) < IPP_STATUS_REDIRECTION_OTHER_SITE;
+        if (!sent || abandoned) {
+            failure = lastError();
+            cupsCancelJob2(http, name.constData(), job, 0);
+        }
+    }
+    httpClose(http);
+    return failure;
+}
+
+// The job handed to the queue with a bound on the wait; the spool file goes once the job is sent.
+QString submitToQueue(const QString& queue, const QString& file, const JobOptions& options)
+{
+    auto abandoned = std::make_shared<std::atomic<bool>>(false);
+    const std::optional<QString> failure = withinCupsBound<QString>(
+        [=] {
+            const QString result = sendJob(queue, file, options, *abandoned);
+            QFile::remove(file);
+            return result;
+        },
+        kCupsJobMs);
+    if (failure)
+        return *failure;
+    abandoned->store(true);
+    return schedulerSilent();
+}
+
 // The device names of the PDF printers (set by the test hook; one "PDF" otherwise).
 QStringList& pdfPrinterNames()
 {
     static QStringList names;
     return names;
-}
-
-std::vector<PrinterDevice> enumerate()
-{
-    const QString choice = printingSetting(QString::fromLatin1(kPrintersKey), QStringLiteral("auto"))
-                               .trimmed().toLower();
-    std::vector<PrinterDevice> devices;
-    if (choice == QLatin1String("none"))
-        return devices;
-    if (choice != QLatin1String("pdf")) {
-        for (const QPrinterInfo& info : QPrinterInfo::availablePrinters())
-            devices.emplace_back(PrinterDevice::Kind::Cups, info.printerName(), QStringLiteral("cups"),
-                                 cupsPort(info.printerName()));
-    }
-    if (devices.empty()) {
-        const QStringList names = pdfPrinterNames().isEmpty() ? QStringList{QStringLiteral("PDF")} : pdfPrinterNames();
-        for (const QString& name : names)
-            devices.emplace_back(PrinterDevice::Kind::Pdf, name, QStringLiteral("pdf"), QStringLiteral("FILE:"));
-    }
-    std::stable_sort(devices.begin(), devices.end(), [](const PrinterDevice& a, const PrinterDevice& b) {
-        return lessByName(a.DeviceName(), b.DeviceName());
-    });
-    return devices;
 }
 
 // The faces the printers offer: every scalable family, and the Windows core faces that the
@@ -144,6 +263,8 @@ uintptr_t nextHandle()
 struct Global {
     bool enumerated = false;
     std::vector<PrinterDevice> devices;
+    QString cupsDefault;            // the scheduler's default queue
+    QString listingFailure;         // why the scheduler's queues could not be listed
     std::unique_ptr<PrinterObject> current;
     QString lastJobFile;
     std::vector<PdfJob> pdfJobs;
@@ -153,6 +274,40 @@ Global& global()
 {
     static Global g;
     return g;
+}
+
+std::vector<PrinterDevice> enumerate()
+{
+    Global& g = global();
+    g.cupsDefault.clear();
+    g.listingFailure.clear();
+    const QString choice = printingSetting(QString::fromLatin1(kPrintersKey), QStringLiteral("auto"))
+                               .trimmed().toLower();
+    std::vector<PrinterDevice> devices;
+    if (choice == QLatin1String("none"))
+        return devices;
+    if (choice != QLatin1String("pdf")) {
+        const std::optional<CupsListing> listing = withinCupsBound<CupsListing>(listCupsQueues);
+        // A scheduler that does not answer leaves no printer: printing to a file in its place
+        // would pass for printing. The failure is what every later print reports.
+        if (!listing) {
+            g.listingFailure = schedulerSilent();
+            return devices;
+        }
+        for (const auto& [name, port] : listing->queues)
+            devices.emplace_back(PrinterDevice::Kind::Cups, name, QStringLiteral("cups"), port);
+        g.cupsDefault = listing->defaultQueue;
+    }
+    if (devices.empty()) {
+        const QStringList names = pdfPrinterNames().isEmpty() ? QStringList{QStringLiteral("PDF")} : pdfPrinterNames();
+        const QString folder = pdfFolder();
+        for (const QString& name : names)
+            devices.emplace_back(PrinterDevice::Kind::Pdf, name, QStringLiteral("pdf"), QStringLiteral("FILE:"), folder);
+    }
+    std::stable_sort(devices.begin(), devices.end(), [](const PrinterDevice& a, const PrinterDevice& b) {
+        return lessByName(a.DeviceName(), b.DeviceName());
+    });
+    return devices;
 }
 
 const std::vector<PrinterDevice>& devices()
@@ -165,6 +320,29 @@ const std::vector<PrinterDevice>& devices()
     return g.devices;
 }
 
+// What a CUPS queue's printer is made of; asked of the scheduler in one go, so the wait for it has
+// one bound. No printer when the queue is gone.
+struct CupsSetup {
+    std::unique_ptr<QPrinter> printer;
+    QList<QPageSize> pageSizes;
+    bool customPageSizes = false;
+    QList<int> resolutions;
+};
+
+CupsSetup setUpCupsPrinter(const QString& queue)
+{
+    CupsSetup setup;
+    const QPrinterInfo info = QPrinterInfo::printerInfo(queue);
+    if (info.isNull())
+        return setup;
+    setup.pageSizes = info.supportedPageSizes();
+    setup.customPageSizes = info.supportsCustomPageSizes();
+    setup.resolutions = info.supportedResolutions();
+    setup.printer = std::make_unique<QPrinter>(info, QPrinter::HighResolution);
+    setup.printer->setPageMargins(setup.printer->pageLayout().minimumMargins(), setup.printer->pageLayout().units());
+    return setup;
+}
+
 } // namespace
 
 struct PrinterObject::State {
@@ -174,6 +352,13 @@ struct PrinterObject::State {
     int16_t paperBin = 7;
     int16_t printQuality = -4;
     uintptr_t handle = nextHandle();
+    // What a CUPS queue offers, learnt when the printer was made (asking again could wait on the
+    // scheduler).
+    QList<QPageSize> pageSizes;
+    bool customPageSizes = false;
+    QList<int> resolutions;
+    // Why there is no printer to use (empty: the runtime's own text).
+    QString unavailable;
 
     QString fontName = QStringLiteral("Arial");
     double fontSize = 10;
@@ -187,21 +372,24 @@ struct PrinterObject::State {
 
     std::unique_ptr<QPainter> painter;
     int16_t page = 0;
-    QString jobFile;
+    QString jobFile;                // the PDF printer's file, or the file a queue's job is spooled to
     std::optional<size_t> pdfJob;   // this job's entry of pdfJobs
     bool pageStarted = false;       // the open page has had output (its settings are taken)
+    // Why output since the last end of a job could not start a job: the job that the caller meant
+    // never went out, which its end reports.
+    QString outputFailure;
 
     bool isPdf() const { return device && device->kind() == PrinterDevice::Kind::Pdf; }
 
     void requireDevice() const
     {
-        if (!device)
-            raiseError(runtime::errPrinterInformation);
+        if (!printer)
+            raiseError(runtime::errPrinterInformation, unavailable);
     }
     void requireOutput() const
     {
-        if (!device)
-            raiseError(runtime::errPrinterError);
+        if (!printer)
+            raiseError(runtime::errPrinterError, unavailable);
     }
 
     // The sheet in twips in the current orientation, exactly as the paper is defined.
@@ -229,9 +417,11 @@ struct PrinterObject::State {
     }
 
     double devicePerTwip() const { return printer->resolution() / kTwipsPerInch; }
-    // Twips to device units; a position that does not fit the device raises Overflow.
+    // Twips to device units; a position that does not fit the device raises Overflow (without a
+    // printer, the printer error).
     QPointF toDevice(double x, double y) const
     {
+        requireOutput();
         return QPointF(forms::internal::fitDevice(x * devicePerTwip()), forms::internal::fitDevice(y * devicePerTwip()));
     }
 
@@ -264,35 +454,59 @@ struct PrinterObject::State {
 
     QPainter* beginOutput()
     {
+        try {
+            return openOutput();
+        } catch (const runtime::RuntimeError& e) {
+            if (outputFailure.isEmpty())
+                outputFailure = e.description();
+            throw;
+        }
+    }
+
+    // A new file for a job: the PDF printer's in its folder, named by the time the job starts; a
+    // queue's in the temporary folder, from where the job goes to the scheduler at its end.
+    QString newJobFile()
+    {
+        if (!isPdf()) {
+            // Not named ".pdf": that would turn the printer into a plain PDF writer with no queue.
+            QTemporaryFile spool(QDir(QDir::tempPath()).filePath(QStringLiteral("kestrane-job-XXXXXX.spool")));
+            spool.setAutoRemove(false);
+            if (!spool.open())
+                raiseError(runtime::errPrinterError, spool.errorString());
+            return spool.fileName();
+        }
+        const QString folder = pdfFolder();
+        if (folder.isEmpty() || !QDir().mkpath(folder))
+            raiseError(runtime::errPrinterError, QStringLiteral("The folder %1 cannot be made.").arg(QDir::toNativeSeparators(folder)));
+        const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmss"));
+        for (int n = 1; n <= 9999; ++n) {
+            const QString name = QDir(folder).filePath(QStringLiteral("print-") + stamp
+                                                       + (n > 1 ? QLatin1Char('-') + QString::number(n) : QString())
+                                                       + QStringLiteral(".pdf"));
+            QFile reserve(name);
+            if (reserve.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+                return name;
+            if (!reserve.exists())
+                raiseError(runtime::errPrinterError, QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(name), reserve.errorString()));
+        }
+        raiseError(runtime::errPrinterError);
+    }
+
+    QPainter* openOutput()
+    {
         requireOutput();
         if (painter) {
             takePageSettings();
             return painter.get();
         }
-        if (isPdf()) {
-            const QString folder = pdfFolder();
-            if (folder.isEmpty() || !QDir().mkpath(folder))
-                raiseError(runtime::errPrinterError);
-            const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmss"));
-            QString name;
-            for (int n = 1;; ++n) {
-                name = QDir(folder).filePath(QStringLiteral("print-") + stamp
-                                             + (n > 1 ? QLatin1Char('-') + QString::number(n) : QString())
-                                             + QStringLiteral(".pdf"));
-                QFile reserve(name);
-                if (reserve.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-                    break;
-                if (!reserve.exists() || n > 9999)
-                    raiseError(runtime::errPrinterError);
-            }
-            printer->setOutputFileName(name);
-            jobFile = name;
+        const QString name = newJobFile();
+        printer->setOutputFileName(name);
+        jobFile = name;
+        if (isPdf())
             global().lastJobFile = name;
-        }
         auto p = std::make_unique<QPainter>();
         if (!p->begin(printer.get())) {
-            if (!jobFile.isEmpty())
-                QFile::remove(jobFile);
+            QFile::remove(jobFile);
             jobFile.clear();
             raiseError(runtime::errPrinterError);
         }
@@ -316,17 +530,93 @@ struct PrinterObject::State {
             global().pdfJobs[*pdfJob].pageBins.append(paperBin);
     }
 
-    void endOutput()
+    // Ends the open job: the painter finishes the file, which must then hold the whole document; a
+    // queue's job then goes to the scheduler. Empty when the job went out, else why not (a PDF file
+    // that did not come out whole is removed).
+    QString endOutput()
     {
         if (!painter)
-            return;
+            return {};
         takePageSettings();
-        painter->end();
+        const std::optional<size_t> job = pdfJob;
+        bool ended = false;
+        const QString file = closeOutput(&ended);
+        QString failure;
+        if (!ended || !wholePdf(file)) {
+            failure = unfinishedFile(file);
+            QFile::remove(file);
+        } else if (!isPdf()) {
+            failure = submitToQueue(device->DeviceName(), file, queueOptions());
+        }
+        // A job that did not go out is no job of the PDF printer.
+        if (!failure.isEmpty() && job && *job + 1 == global().pdfJobs.size())
+            global().pdfJobs.pop_back();
+        return failure;
+    }
+
+    // Ends the painter and forgets the job; its file.
+    QString closeOutput(bool* ended = nullptr)
+    {
+        const bool done = painter->end();
+        if (ended)
+            *ended = done;
         painter.reset();
         page = 0;
-        jobFile.clear();
         pdfJob.reset();
         pageStarted = false;
+        return std::exchange(jobFile, QString());
+    }
+
+    // A PDF file that was written to its end (a full disk leaves it empty or cut short).
+    static bool wholePdf(const QString& file)
+    {
+        QFile f(file);
+        if (!f.open(QIODevice::ReadOnly) || f.size() < 16)
+            return false;
+        f.seek(std::max<qint64>(0, f.size() - 64));
+        return f.read(64).contains("%%EOF");
+    }
+
+    // Why a job's file did not come out whole: the file system's word for it, learnt by writing a
+    // few blocks beside the file (the print engine keeps its write errors to itself).
+    static QString unfinishedFile(const QString& file)
+    {
+        const QByteArray probe = QFile::encodeName(QFileInfo(file).absolutePath() + QStringLiteral("/.kestrane-space-probe"));
+        QString reason = QStringLiteral("the file was not written to its end");
+        const int fd = ::open(probe.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        if (fd < 0) {
+            reason = QString::fromLocal8Bit(std::strerror(errno));
+        } else {
+            static const char block[4096] = {};
+            for (int i = 0; i < 4; ++i) {
+                if (::write(fd, block, sizeof block) != ssize_t(sizeof block)) {
+                    // A short write tells nothing; the next one says why.
+                    if (::write(fd, block, sizeof block) < 0)
+                        reason = QString::fromLocal8Bit(std::strerror(errno));
+                    break;
+                }
+            }
+            ::close(fd);
+            ::unlink(probe.constData());
+        }
+        return QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(file), reason);
+    }
+
+    // The job's settings as the scheduler takes them.
+    JobOptions queueOptions() const
+    {
+        using Option = QPair<QByteArray, QByteArray>;
+        QList<Option> options;
+        const QPageLayout layout = printer->pageLayout();
+        options.append(Option("media", layout.pageSize().key().toUtf8()));
+        if (printer->copyCount() > 1) {
+            options.append(Option("copies", QByteArray::number(printer->copyCount())));
+            if (printer->collateCopies())
+                options.append(Option("Collate", "True"));
+        }
+        if (layout.orientation() == QPageLayout::Landscape)
+            options.append(Option("landscape", ""));
+        return options;
     }
 };
 
@@ -343,8 +633,10 @@ namespace {
 std::unique_ptr<PrinterObject::State> makeState(const PrinterDevice* device)
 {
     auto s = std::make_unique<PrinterObject::State>();
-    if (!device)
+    if (!device) {
+        s->unavailable = global().listingFailure;
         return s;
+    }
     s->device = *device;
     if (device->kind() == PrinterDevice::Kind::Pdf) {
         s->printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
@@ -353,13 +645,21 @@ std::unique_ptr<PrinterObject::State> makeState(const PrinterDevice* device)
         s->printer->setPageSize(QPageSize(QPageSize::Letter));
         s->printer->setPageOrientation(QPageLayout::Portrait);
         s->printer->setColorMode(QPrinter::Color);
+        s->applyDeviceMargins();
     } else {
-        s->printer = std::make_unique<QPrinter>(QPrinterInfo::printerInfo(device->DeviceName()),
-                                                QPrinter::HighResolution);
+        const QString queue = device->DeviceName();
+        std::optional<CupsSetup> setup = withinCupsBound<CupsSetup>([queue] { return setUpCupsPrinter(queue); });
+        if (!setup || !setup->printer) {
+            s->unavailable = setup ? QStringLiteral("The printer %1 is not available.").arg(queue) : schedulerSilent();
+            return s;
+        }
+        s->printer = std::move(setup->printer);
+        s->pageSizes = setup->pageSizes;
+        s->customPageSizes = setup->customPageSizes;
+        s->resolutions = setup->resolutions;
     }
     s->printer->setFullPage(true);
     s->printer->setCopyCount(1);
-    s->applyDeviceMargins();
     const int code = s->printer->pageLayout().pageSize().windowsId();
     s->paperCode = static_cast<int16_t>(code);
     return s;
@@ -401,7 +701,7 @@ const PrinterDevice* defaultPrinterDevice()
             return d;
     }
     if (list.front().kind() == PrinterDevice::Kind::Cups)
-        if (const PrinterDevice* d = byName(QPrinterInfo::defaultPrinterName()))
+        if (const PrinterDevice* d = byName(global().cupsDefault))
             return d;
     return &list.front();
 }
@@ -445,7 +745,7 @@ void SetPrinter(int32_t index) { SetPrinter(Printers().Item(index)); }
 PrinterObject* printerFromDC(uintptr_t hdc)
 {
     Global& g = global();
-    if (g.current && g.current->d->device && g.current->d->handle == hdc)
+    if (g.current && g.current->d->printer && g.current->d->handle == hdc)
         return g.current.get();
     return nullptr;
 }
@@ -552,10 +852,9 @@ void PrinterObject::setPaperSize(int32_t value)
     if (id == QPageSize::Custom)
         raiseError(runtime::errInvalidPropertyValue);
     if (!d->isPdf()) {
-        const QPrinterInfo info = QPrinterInfo::printerInfo(d->device->DeviceName());
-        const QList<QPageSize> sizes = info.supportedPageSizes();
+        const QList<QPageSize>& sizes = d->pageSizes;
         const bool offered = std::any_of(sizes.begin(), sizes.end(), [id](const QPageSize& s) { return s.id() == id; });
-        if (!offered && !info.supportsCustomPageSizes())
+        if (!offered && !d->customPageSizes)
             raiseError(runtime::errInvalidPropertyValue);
     }
     if (!d->printer->setPageSize(QPageSize(id)))
@@ -595,11 +894,8 @@ void PrinterObject::setPrintQuality(int32_t value)
         return;
     }
     QList<int> offered{72, 150, 300, 600, 1200};
-    if (!d->isPdf()) {
-        const QList<int> own = QPrinterInfo::printerInfo(d->device->DeviceName()).supportedResolutions();
-        if (!own.isEmpty())
-            offered = own;
-    }
+    if (!d->isPdf() && !d->resolutions.isEmpty())
+        offered = d->resolutions;
     if (!offered.contains(value))
         raiseError(runtime::errInvalidPropertyValue);
     d->printer->setResolution(value);
@@ -851,21 +1147,24 @@ void PrinterObject::NewPage()
 void PrinterObject::EndDoc()
 {
     d->requireOutput();
-    d->endOutput();
+    QString failure = d->endOutput();
+    if (failure.isEmpty())
+        failure = std::exchange(d->outputFailure, QString());
+    d->outputFailure.clear();
     d->currentX = 0;
     d->currentY = 0;
+    if (!failure.isEmpty())
+        raiseError(runtime::errPrinterError, failure);
 }
 
 void PrinterObject::KillDoc()
 {
     d->requireOutput();
+    d->outputFailure.clear();
     if (!d->painter)
         return;
-    const QString file = d->jobFile;
     d->printer->abort();
-    d->endOutput();
-    if (!file.isEmpty())
-        QFile::remove(file);
+    QFile::remove(d->closeOutput());
     d->currentX = 0;
     d->currentY = 0;
 }

@@ -21,7 +21,12 @@
 // The PDF printer starts on Letter, portrait, 600 dpi, colour, one copy, bin 7 (automatic).
 //
 // Without a printer every member fails: the settings and geometry with error 484 (printer
-// information), the output with error 482 (printer error).
+// information), the output with error 482 (printer error), described by why there is none.
+//
+// The CUPS scheduler is asked with a bound of a few seconds (listing its queues, making a queue's
+// printer, taking a job): a scheduler that does not answer by then leaves no printer, or fails
+// the job, instead of holding the caller. A queue's job is spooled to a file and handed to the
+// scheduler when the job ends.
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -43,19 +48,22 @@ namespace platform::printing {
 class PrinterDevice {
 public:
     enum class Kind { Cups, Pdf };
-    PrinterDevice(Kind kind, QString deviceName, QString driverName, QString port)
+    PrinterDevice(Kind kind, QString deviceName, QString driverName, QString port, QString outputFolder = {})
         : m_kind(kind), m_deviceName(std::move(deviceName)), m_driverName(std::move(driverName)),
-          m_port(std::move(port)) {}
+          m_port(std::move(port)), m_outputFolder(std::move(outputFolder)) {}
     const QString& DeviceName() const { return m_deviceName; }
     const QString& DriverName() const { return m_driverName; }
     const QString& Port() const { return m_port; }
     Kind kind() const { return m_kind; }
+    // The folder a printer that writes files puts its jobs into; empty for a queue.
+    const QString& outputFolder() const { return m_outputFolder; }
 
 private:
     Kind m_kind;
     QString m_deviceName;
     QString m_driverName;
     QString m_port;
+    QString m_outputFolder;
 };
 
 class PrintersCollection {
@@ -176,7 +184,10 @@ public:
     void PaintPicture(const platform::forms::Picture& picture, double x, double y);
     // Ends the page and starts the next one (within the job; starts the job when none is open).
     void NewPage();
-    // Ends the job (nothing when no job is open).
+    // Ends the job (nothing when no job is open). Error 482, described, when the job did not go
+    // out: its file could not be written whole (the PDF printer's file is then removed), the queue
+    // refused it or the scheduler did not take it, or output since the last EndDoc could not start
+    // the job at all.
     void EndDoc();
     // Abandons the job: nothing of it is printed (the PDF printer's file is removed).
     void KillDoc();

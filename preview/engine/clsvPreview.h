@@ -169,6 +169,8 @@ private:
     void Printer_Line(const clsPreviewLine& line, int16_t& nCurrentPage, int16_t& nLastBin,
                       ProgressWindow* progress);
     void Printer_StartPage(int32_t nPosition);
+    // One page as one job (PrintPage without its report): why the job did not go out, or empty.
+    QString Printer_PageJob(int16_t page);
     class StructuredWriter;
     void SaveStructured(bool bKeep);
     void PutStructuredRecord(StructuredWriter& writer, const clsPreviewLine& line);

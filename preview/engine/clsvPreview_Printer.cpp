@@ -6,9 +6,11 @@
 // While printing, a progress window shows a message and the page being printed: the print-setup
 // dialog when it is loaded (printing was started from it), otherwise the wait window.
 //
-// Every step that fails is skipped. Printer_Collection alone reports: a failure while it reads the
-// document, opens the first page or lets the window events run closes the progress window and shows
-// the error's description, then printing goes on.
+// Every step that fails is skipped. Printer_Collection reports a failure while it reads the
+// document, opens the first page or lets the window events run: it closes the progress window and
+// shows the error's description, then printing goes on. A job that did not go out (the printer
+// could not start it, write it or hand it on) is reported the same way by every way in, and a
+// document that was to be cleared after its print stays: it may be the host's only copy.
 #include "preview/engine/clsvPreview.h"
 
 #include "platform/forms/Form.h"
@@ -69,6 +71,22 @@ int32_t wholeTwips(double v)
 void hourglass(bool on)
 {
     skipOnError([on] { forms::Screen::setMousePointer(on ? forms::vbHourglass : forms::vbDefault); });
+}
+
+// A failed print, told to the user once the progress window is gone: the error's description, OK
+// only.
+void reportFailure(const QString& description)
+{
+    hourglass(false);
+    skipOnError([&] { forms::MsgBox(description, forms::vbOKOnly); });
+}
+
+// Ends the print job: why it did not go out, or empty.
+QString endJob()
+{
+    if (skipOnError([] { Printer().EndDoc(); }))
+        return {};
+    return Err().Description;
 }
 
 forms::Control* controlNamed(forms::Form& form, const QString& name)
@@ -232,8 +250,7 @@ void clsvPreview::Printer_Collection(bool bKeep, bool bEndJob)
             return;
         const QString description = Err().Description;
         progress.close();
-        hourglass(false);
-        skipOnError([&] { forms::MsgBox(description, forms::vbOKOnly); });
+        reportFailure(description);
     };
 
     bool bEmpty = false;
@@ -266,13 +283,15 @@ void clsvPreview::Printer_Collection(bool bKeep, bool bEndJob)
 
     // The end of the job, the clearing and the closing of the progress window each run even when an
     // earlier one failed: a printer that refuses to end the job must not leave the wait window on
-    // the screen, the hourglass up, or the printed document behind for the next one.
-    if (bEndJob)
-        skipOnError([] { Printer().EndDoc(); });
-    if (!bKeep)
+    // the screen or the hourglass up. A job that did not go out is reported, and its document is
+    // kept whatever the mode said.
+    const QString failure = bEndJob ? endJob() : QString();
+    if (!bKeep && failure.isEmpty())
         skipOnError([this] { Destructor(); });
     progress.close();
     hourglass(false);
+    if (!failure.isEmpty())
+        reportFailure(failure);
 }
 
 void clsvPreview::Printer_StartPage(int32_t nPosition)
@@ -391,11 +410,18 @@ void clsvPreview::Printer_Line(const clsPreviewLine& line, int16_t& nCurrentPage
 
 void clsvPreview::PrintPage(int16_t page)
 {
+    const QString failure = Printer_PageJob(page);
+    if (!failure.isEmpty())
+        reportFailure(failure);
+}
+
+QString clsvPreview::Printer_PageJob(int16_t page)
+{
     PreviewLineCollection& lines = colPreviewLines();
     bool bEmpty = false;
     skipOnError([&] { bEmpty = lines.Count() == 0; });
     if (bEmpty)
-        return;
+        return {};
     hourglass(true);
 
     ProgressWindow progress;
@@ -422,9 +448,10 @@ void clsvPreview::PrintPage(int16_t page)
         skipOnError([&] { Printer_Line(*line, nCurrentPage, nLastBin, nullptr); });
     }
 
-    skipOnError([] { Printer().EndDoc(); });
+    const QString failure = endJob();
     progress.close();
     hourglass(false);
+    return failure;
 }
 
 void clsvPreview::PrintPageRange(const QString& szRange)
@@ -455,11 +482,18 @@ void clsvPreview::PrintPageRange(const QString& szRange)
     progress.setMessage();
     progress.show();
     skipOnError([] { DoEvents(); });
+    // A page whose job did not go out ends the range: the pages after it would fail alike, each
+    // with its own message and wait.
+    QString failure;
     for (const int16_t entry : pages) {
         progress.setPage(entry);
         skipOnError([] { DoEvents(); });
-        skipOnError([this, entry] { PrintPage(entry); });
+        skipOnError([&] { failure = Printer_PageJob(entry); });
+        if (!failure.isEmpty())
+            break;
     }
     progress.close();
     hourglass(false);
+    if (!failure.isEmpty())
+        reportFailure(failure);
 }

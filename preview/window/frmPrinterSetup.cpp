@@ -17,6 +17,8 @@
 #include "preview/window/frmFile.h"
 #include "preview/window/frmPreview.h"
 
+#include <QDir>
+
 #include <iterator>
 
 using namespace PreviewGlobals;
@@ -255,10 +257,11 @@ void frmPrinterSetup::InitDialog()
                                  kPrinterListBufferSize);
         Printer_Module::FillListFromNulList(cbPrinter, sBuffer);
     });
+    NamePrinterFolders();
     skipOnError([this] {
         const QString sDevice = Printer().DeviceName();
-        for (int16_t i = 0; i < cbPrinter.ListCount(); ++i) {
-            if (cbPrinter.List(i) == sDevice) {
+        for (int16_t i = 0; i < int16_t(m_printerNames.size()); ++i) {
+            if (m_printerNames.at(i) == sDevice) {
                 cbPrinter.setListIndex(i);
                 break;
             }
@@ -292,6 +295,25 @@ void frmPrinterSetup::InitDialog()
     skipOnError([this] { optAllPage.setValue(true); });
     skipOnError([this] { tbPages.setText(QStringLiteral("")); });
     skipOnError([this] { tbCopies.setText(QString::number(PreviewOptions::nPrintCopies)); });
+}
+
+// A printer that writes files says where in its entry ("PDF (/home/ann/Documents)"), so the user
+// knows where to find what was printed. The entries remember the device names they stand for.
+void frmPrinterSetup::NamePrinterFolders()
+{
+    m_printerNames.clear();
+    for (int16_t i = 0; i < cbPrinter.ListCount(); ++i)
+        m_printerNames.append(cbPrinter.List(i));
+    skipOnError([this] {
+        const platform::printing::PrintersCollection& printers = platform::printing::Printers();
+        for (int32_t n = 0; n < printers.Count(); ++n) {
+            const platform::printing::PrinterDevice& device = printers.Item(n);
+            const int16_t i = int16_t(m_printerNames.indexOf(device.DeviceName()));
+            if (i >= 0 && !device.outputFolder().isEmpty())
+                cbPrinter.setList(i, device.DeviceName() + QStringLiteral(" (")
+                                         + QDir::toNativeSeparators(device.outputFolder()) + QLatin1Char(')'));
+        }
+    });
 }
 
 void frmPrinterSetup::FillPaperSizes()
@@ -340,9 +362,9 @@ void frmPrinterSetup::cmdPrint_Click()
     // A newly chosen printer becomes the default printer and the current one; the margins follow it.
     skipOnError([this] {
         const int16_t nIndex = cbPrinter.ListIndex();
-        if (nIndex < 0)
+        if (nIndex < 0 || nIndex >= m_printerNames.size())
             return;
-        const QString sPrinterName = cbPrinter.List(nIndex);
+        const QString sPrinterName = m_printerNames.at(nIndex);
         if (sPrinterName == Printer().DeviceName())
             return;
         SetDefaultPrinter(sPrinterName);

@@ -16,6 +16,7 @@
 #include "preview/window/GradientCaption.h"
 
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 
 class frmPrinterSetup : public platform::forms::Form {
@@ -80,6 +81,7 @@ protected:
 
 private:
     void InitDialog();
+    void NamePrinterFolders();
     void FillPaperSizes();
     void FillPaperSources();
     void PrintToFile();
@@ -92,4 +94,6 @@ private:
     void tbPages_KeyPress(int16_t& KeyAscii);
 
     GradientCaption objGradient;
+    // The device name behind each entry of cbPrinter (an entry may say more than its name).
+    QStringList m_printerNames;
 };

@@ -99,6 +99,7 @@ struct CupsScheduler::Impl {
     // Below /tmp and open to all: the scheduler's own helpers run as another user.
     QTemporaryDir root{QDir::tempPath() + QStringLiteral("/kestrane-cups-XXXXXX")};
     QString server;
+    QString queue;
     QString output;
     pid_t pid = 0;
     bool running = false;
@@ -120,6 +121,7 @@ CupsScheduler::CupsScheduler(const QString& queueName) : d(std::make_unique<Impl
     const int port = freePort();
     d->server = QStringLiteral("127.0.0.1:%1").arg(port);
     d->output = dir + QStringLiteral("/out/job.pdf");
+    d->queue = queueName;
 
     writeFile(dir + QStringLiteral("/etc/cupsd.conf"), QStringLiteral(
         "LogLevel info\n"
@@ -190,6 +192,7 @@ CupsScheduler::CupsScheduler(const QString& queueName) : d(std::make_unique<Impl
 CupsScheduler::~CupsScheduler()
 {
     if (d->pid > 0) {
+        kill(d->pid, SIGCONT);
         kill(d->pid, SIGTERM);
         waitpid(d->pid, nullptr, 0);
     }
@@ -222,6 +225,36 @@ QString CupsScheduler::errorLog() const
 {
     QFile f(d->root.path() + QStringLiteral("/log/error_log"));
     return f.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(f.readAll()) : QString();
+}
+
+void CupsScheduler::pause()
+{
+    if (d->pid > 0)
+        kill(d->pid, SIGSTOP);
+}
+
+void CupsScheduler::resume()
+{
+    if (d->pid > 0)
+        kill(d->pid, SIGCONT);
+}
+
+bool CupsScheduler::rejectJobs()
+{
+    return run(QStringLiteral("cupsreject"), {QStringLiteral("-h"), d->server, d->queue}) == 0;
+}
+
+bool CupsScheduler::deleteQueue()
+{
+    return run(QStringLiteral("lpadmin"), {QStringLiteral("-h"), d->server, QStringLiteral("-x"), d->queue}) == 0;
+}
+
+QString CupsScheduler::jobs() const
+{
+    QString list;
+    run(QStringLiteral("lpstat"), {QStringLiteral("-h"), d->server, QStringLiteral("-W"), QStringLiteral("all"),
+                                   QStringLiteral("-o")}, &list);
+    return list.trimmed();
 }
 
 QString documentText(const QString& file)

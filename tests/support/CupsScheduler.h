@@ -25,6 +25,15 @@ public:
     // The scheduler's log, for a failure's message.
     QString errorLog() const;
 
+    // The scheduler stops answering, as a wedged one does (SIGSTOP), and answers again (SIGCONT).
+    void pause();
+    void resume();
+    // The queue refuses new jobs; the queue is deleted. False when the scheduler did not do it.
+    bool rejectJobs();
+    bool deleteQueue();
+    // The jobs the scheduler holds or has done, as lpstat lists them.
+    QString jobs() const;
+
 private:
     struct Impl;
     std::unique_ptr<Impl> d;

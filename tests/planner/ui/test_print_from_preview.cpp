@@ -6,6 +6,7 @@
 #include "planner/frmMain.h"
 #include "platform/forms/CommonControls.h"
 #include "platform/forms/Controls.h"
+#include "platform/forms/MsgBox.h"
 #include "platform/forms/Testing.h"
 #include "platform/printing/Printer.h"
 #include "platform/runtime/App.h"
@@ -165,12 +166,35 @@ TEST_F(PrintFromPreview, OnACupsQueue)
     platform::printing::usePdfPrinter(testenv::makeTempSubdir("pdf"));
 }
 
-// Without a print queue the built-in PDF printer takes the job.
+// Without a print queue the built-in PDF printer takes the job; its entry in the print setup dialog
+// says which folder its files go to.
 TEST_F(PrintFromPreview, OnTheBuiltInPdfPrinter)
 {
-    platform::printing::usePdfPrinter(testenv::makeTempSubdir("pdf"));
+    const QString folder = testenv::makeTempSubdir("pdf");
+    platform::printing::usePdfPrinter(folder);
     const QString printer = printThePlan();
-    EXPECT_EQ(printer, "PDF");
+    EXPECT_EQ(printer, "PDF (" + QDir::toNativeSeparators(folder) + ")");
     ASSERT_TRUE(waitUntil([] { return !platform::printing::lastPdfJobFile().isEmpty(); }));
     expectThePlanIn(testenv::documentText(platform::printing::lastPdfJobFile()));
+}
+
+// A scheduler that does not answer: the preview still comes up, the print setup dialog offers no
+// printer, and the print says that it did not go out, with the reason, instead of passing for done.
+TEST_F(PrintFromPreview, WhileTheSchedulerDoesNotAnswer)
+{
+    testenv::CupsScheduler cups(QStringLiteral("KestraneFile"));
+    ASSERT_TRUE(cups.isRunning()) << qPrintable(cups.errorLog());
+    platform::printing::useSystemPrinters();
+    cups.pause();
+    ft::clearMsgBoxes();
+    // One answer more than the box expected: an unexpected box takes it instead of waiting.
+    ft::answerNextMsgBox(forms::vbOK);
+    ft::answerNextMsgBox(forms::vbOK);
+
+    EXPECT_EQ(printThePlan(), "");
+    ASSERT_EQ(ft::msgBoxes().size(), 1u);
+    EXPECT_TRUE(ft::msgBoxes()[0].Prompt.contains("did not answer")) << qPrintable(ft::msgBoxes()[0].Prompt);
+    EXPECT_EQ(ft::msgBoxes()[0].Buttons, forms::vbOKOnly);
+    cups.resume();
+    platform::printing::usePdfPrinter(testenv::makeTempSubdir("pdf"));
 }

@@ -3,6 +3,7 @@
 // side, so records move by 360 twips (18 points) right and down.
 #include "platform/forms/Controls.h"
 #include "platform/forms/Form.h"
+#include "platform/forms/MsgBox.h"
 #include "platform/forms/Screen.h"
 #include "platform/forms/Testing.h"
 #include "platform/printing/Printer.h"
@@ -10,6 +11,7 @@
 #include "preview/engine/PreviewGlobals.h"
 #include "preview/engine/clsvPreview.h"
 #include "preview/window/frmWait.h"
+#include "tests/support/FullDisk.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <QDir>
@@ -494,20 +496,98 @@ TEST_F(Printing, PrintSetupDialogIsTheProgressWindowWhenLoaded)
     dialog.Unload();
 }
 
-// Without a printer nothing is printed and nothing is reported; the progress window goes away, the
-// cursor comes back, and an output that clears the document still clears it.
-TEST_F(Printing, NoPrinterPrintsNothingAndReportsNothing)
+// Without a printer nothing is printed (text and figures alike), and every print says so once, OK only: the page, the range
+// (which stops at its first page), all pages, and the whole document in mode 0, which keeps the
+// document since it did not go out. The progress window goes away and the cursor comes back.
+TEST_F(Printing, NoPrinterReportsEveryPrintAndKeepsTheDocument)
 {
     printing::useNoPrinter();
     addNumberedPages(2);
+    addLine(1, 0, 0, 1440, 1440);
+    // One answer more than the boxes expected: an unexpected box takes it instead of waiting.
+    for (int i = 0; i < 5; ++i)
+        forms::testing::answerNextMsgBox(forms::vbOK);
     doc.PrintPage(0);
     doc.PrintPageRange("1-2");
     doc.EndDocument(Variant(PREVIEW_PRINTER_KEEP));
-    EXPECT_EQ(doc.Count(), 2);
     doc.EndDocument(Variant(PREVIEW_PRINTER));
-    EXPECT_EQ(doc.Count(), 0);
-    EXPECT_TRUE(forms::testing::msgBoxes().empty());
+    EXPECT_EQ(doc.Count(), 3);
+    ASSERT_EQ(forms::testing::msgBoxes().size(), 4u);
+    EXPECT_EQ(forms::testing::pendingMsgBoxAnswers(), 1);
+    for (const forms::testing::MsgBoxRecord& box : forms::testing::msgBoxes()) {
+        EXPECT_EQ(box.Prompt, "Printer error");
+        EXPECT_EQ(box.Buttons, forms::vbOKOnly);
+    }
     EXPECT_FALSE(frmWait::instance().isLoaded());
     EXPECT_EQ(forms::Screen::MousePointer(), forms::vbDefault);
     EXPECT_TRUE(QDir(folder).isEmpty());
+}
+
+// A PDF printer that cannot write its file (a full disk, a folder that cannot be made) reports the
+// file system's reason, leaves no file behind, and keeps a mode 0 document; once the file can be
+// written the same document prints and goes.
+TEST_F(Printing, PrintThatCannotBeWrittenIsReportedAndKeepsTheDocument)
+{
+    testenv::FullDisk disk;
+    const QString blocker = testenv::makeTempSubdir("blocked") + "/file";
+    {
+        QFile f(blocker);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    struct Case {
+        const char* name;
+        QString folder;
+        bool fill;
+        QString reason;
+    };
+    const QString noSpace = disk.mounted() ? "No space left on device" : "File too large";
+    // One answer more than the boxes expected: an unexpected box takes it instead of waiting.
+    forms::testing::answerNextMsgBox(forms::vbOK);
+    for (const Case& c : {Case{"full disk", disk.path(), true, noSpace}, Case{"no folder", blocker + "/jobs", false, "cannot be made"}}) {
+        printing::usePdfPrinter(c.folder);
+        doc.KillDoc();
+        forms::testing::clearMsgBoxes();
+        forms::testing::answerNextMsgBox(forms::vbOK);
+        for (int i = 0; i < 30; ++i)
+            addText(0, 1440, 1440 + 300 * i, "a line of the document that fills the disk");
+        if (c.fill)
+            disk.fill();
+        doc.EndDocument(Variant(int16_t(PREVIEW_PRINTER)));
+        disk.release();
+        EXPECT_EQ(doc.Count(), 30) << c.name;
+        ASSERT_EQ(forms::testing::msgBoxes().size(), 1u) << c.name;
+        EXPECT_TRUE(forms::testing::msgBoxes()[0].Prompt.contains(c.reason))
+            << c.name << ": " << qPrintable(forms::testing::msgBoxes()[0].Prompt);
+        EXPECT_EQ(forms::testing::msgBoxes()[0].Buttons, forms::vbOKOnly) << c.name;
+        EXPECT_TRUE(QDir(c.folder).entryList({"print-*"}, QDir::Files).isEmpty()) << c.name;
+        EXPECT_FALSE(frmWait::instance().isLoaded()) << c.name;
+        EXPECT_EQ(forms::testing::pendingMsgBoxAnswers(), 1) << c.name;
+    }
+
+    printing::usePdfPrinter(disk.path());
+    forms::testing::clearMsgBoxes();
+    doc.EndDocument(Variant(int16_t(PREVIEW_PRINTER)));
+    EXPECT_TRUE(forms::testing::msgBoxes().empty());
+    EXPECT_EQ(forms::testing::pendingMsgBoxAnswers(), 1);
+    EXPECT_EQ(doc.Count(), 0);
+    ASSERT_EQ(jobs().size(), 1u);
+    EXPECT_TRUE(pageText(jobs()[0].file).contains("a line of the document"));
+}
+
+// A range whose first page cannot be printed stops there with one message.
+TEST_F(Printing, RangeStopsAtThePageThatDidNotGoOut)
+{
+    testenv::FullDisk disk;
+    printing::usePdfPrinter(disk.path());
+    addNumberedPages(3);
+    forms::testing::answerNextMsgBox(forms::vbOK);
+    forms::testing::answerNextMsgBox(forms::vbOK);
+    disk.fill();
+    doc.PrintPageRange("1-3");
+    disk.release();
+    EXPECT_EQ(forms::testing::msgBoxes().size(), 1u);
+    EXPECT_TRUE(QDir(disk.path()).entryList({"print-*"}, QDir::Files).isEmpty());
+    doc.PrintPageRange("2,3");
+    EXPECT_EQ(forms::testing::msgBoxes().size(), 1u);
+    EXPECT_EQ(printed(), (std::vector<QStringList>{{"S2"}, {"S3"}}));
 }

@@ -2,6 +2,7 @@
 // in the PDF files), printing to a file, the default-printer switch in WIN.INI, and the module
 // routines behind it.
 #include "platform/forms/Controls.h"
+#include "platform/forms/MsgBox.h"
 #include "platform/forms/Testing.h"
 #include "platform/printing/Printer.h"
 #include "platform/printing/WinIni.h"
@@ -71,6 +72,12 @@ QStringList items(const forms::ComboBox& box)
     for (int16_t i = 0; i < box.ListCount(); ++i)
         list << box.List(i);
     return list;
+}
+
+// The printer an entry of the printer list names: a PDF printer's entry adds its folder.
+QString printerOf(const QString& entry)
+{
+    return entry.section(QStringLiteral(" ("), 0, 0);
 }
 
 class PrintSetup : public ::testing::Test {
@@ -153,11 +160,13 @@ TEST_F(PrintSetup, OpensOnThePrinterAndTheOptions)
     printing::Printer().setPaperBin(5);
     printing::Printer().setOrientation(2);
     PreviewOptions::nPrintCopies = 3;
-    open([](frmPrinterSetup& d) {
+    open([this](frmPrinterSetup& d) {
         EXPECT_EQ(d.Caption(), "Print Setup");
         EXPECT_EQ(d.Height(), frmPrinterSetup::kNormalHeight);
-        EXPECT_EQ(items(d.cbPrinter), QStringList({"Alpha", "Beta", "Gamma"}));
-        EXPECT_EQ(d.cbPrinter.Text(), "Beta");
+        // The PDF printers say where their files go.
+        const QString where = " (" + QDir::toNativeSeparators(folder) + ")";
+        EXPECT_EQ(items(d.cbPrinter), QStringList({"Alpha" + where, "Beta" + where, "Gamma" + where}));
+        EXPECT_EQ(d.cbPrinter.Text(), "Beta" + where);
         EXPECT_TRUE(d.cbPrinter.Enabled());
         EXPECT_EQ(d.cbSize.Text(), "A4, 210 x 297 mm");
         EXPECT_EQ(d.cbSize.ItemData(d.cbSize.ListIndex()), 9);
@@ -397,7 +406,7 @@ TEST_F(PrintSetup, AnotherPrinterBecomesCurrentAndDefault)
     nMarginWidth = 1;
     nMarginHeight = 1;
     open([](frmPrinterSetup& d) {
-        EXPECT_EQ(d.cbPrinter.Text(), "Alpha");
+        EXPECT_EQ(printerOf(d.cbPrinter.Text()), "Alpha");
         d.cbPrinter.setListIndex(2);
         ftesting::click(d.cmdPrint);
     });
@@ -418,7 +427,7 @@ TEST_F(PrintSetup, AnotherPrinterBecomesCurrentAndDefault)
     win32::testing::clearSentMessages();
     printing::writeProfileValue("windows", "Device", QString());
     open([](frmPrinterSetup& d) {
-        EXPECT_EQ(d.cbPrinter.Text(), "Gamma");
+        EXPECT_EQ(printerOf(d.cbPrinter.Text()), "Gamma");
         ftesting::click(d.cmdPrint);
     });
     EXPECT_EQ(storedDevice(), std::nullopt);
@@ -470,7 +479,7 @@ TEST_F(PrintSetup, OptionsDisableThePrinterListAndTheFileControls)
     addPages(1);
     open([](frmPrinterSetup& d) {
         EXPECT_FALSE(d.cbPrinter.Enabled());
-        EXPECT_EQ(d.cbPrinter.Text(), "Gamma");
+        EXPECT_EQ(printerOf(d.cbPrinter.Text()), "Gamma");
         for (forms::Control* c : std::initializer_list<forms::Control*>{&d.chkFile, &d.cbFile, &d.tbFile, &d.pictFile})
             EXPECT_FALSE(c->Enabled()) << c->Name().toStdString();
         ftesting::click(d.chkFile);
@@ -482,12 +491,13 @@ TEST_F(PrintSetup, OptionsDisableThePrinterListAndTheFileControls)
     EXPECT_EQ(printing::pdfJobs().size(), 1u);
 }
 
-// Without any printer the dialog opens with empty or unselected lists, and Ok prints nothing and
-// reports nothing.
+// Without any printer the dialog opens with empty or unselected lists, and Ok prints nothing: the
+// print that did not go out is reported once.
 TEST_F(PrintSetup, NoPrinter)
 {
     printing::useNoPrinter();
     addPages(2);
+    ftesting::answerNextMsgBox(forms::vbOK);
     open([](frmPrinterSetup& d) {
         EXPECT_EQ(d.cbPrinter.ListCount(), 0);
         EXPECT_EQ(d.cbSize.ListIndex(), -1);
@@ -496,7 +506,8 @@ TEST_F(PrintSetup, NoPrinter)
         ftesting::click(d.cmdPrint);
         EXPECT_FALSE(d.isLoaded());
     });
-    EXPECT_TRUE(ftesting::msgBoxes().empty());
+    ASSERT_EQ(ftesting::msgBoxes().size(), 1u);
+    EXPECT_EQ(ftesting::msgBoxes()[0].Prompt, "Printer error");
     EXPECT_EQ(doc.Count(), 2);
 }
 
