@@ -21,31 +21,9 @@
 using namespace platform::com;
 using platform::runtime::Variant;
 
-namespace {
-
-std::vector<DISPID>& memberIds()
-{
-    static std::vector<DISPID> ids;
-    return ids;
-}
-
-QString& scratch()
-{
-    static QString folder;
-    return folder;
-}
-
-} // namespace
-
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
-    fuzz::initialize();
-    fuzz::closeEveryModal();
-    platform::printing::useNoPrinter();
-    // Files a call names without a folder (OutputFile, LoadTextFile, ...) land in a scratch folder;
-    // what an input leaves there is removed after it.
-    scratch() = fuzz::enterScratchFolder(argc, argv);
-    memberIds() = fuzz::controlMemberIds();
+    fuzz::startDispatchTarget(argc, argv);
     return 0;
 }
 
@@ -60,9 +38,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         ControlHost host{ComPtr<IUnknown>(object->unknown())};
         IDispatch* dispatch = host.object().get();
         for (int call = 0; call < 6 && in.remaining_bytes() > 0; ++call) {
-            const DISPID id = in.ConsumeBool()
-                                  ? memberIds()[in.ConsumeIntegralInRange<size_t>(0, memberIds().size() - 1)]
-                                  : in.ConsumeIntegral<DISPID>();
+            const std::vector<DISPID>& ids = fuzz::dispatchTarget().memberIds;
+            const DISPID id = in.ConsumeBool() ? ids[in.ConsumeIntegralInRange<size_t>(0, ids.size() - 1)]
+                                               : in.ConsumeIntegral<DISPID>();
             const uint16_t flags = in.ConsumeBool()
                                        ? uint16_t(1u << in.ConsumeIntegralInRange<int>(0, 3))
                                        : in.ConsumeIntegral<uint16_t>();
@@ -81,6 +59,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                                    in.ConsumeBool() ? &excep : nullptr, &argErr);
         }
     }
-    fuzz::removeFiles(scratch(), QStringLiteral("*"));
+    fuzz::removeFiles(fuzz::dispatchTarget().scratch, QStringLiteral("*"));
     return 0;
 }

@@ -46,17 +46,6 @@ constexpr uint8_t kRawDispId = 0xFF;
 constexpr uint8_t kPumpEvents = 0xFE;
 constexpr uint8_t kClosePreview = 0xFD;
 
-std::vector<DISPID>& memberIds()
-{
-    static std::vector<DISPID> ids;
-    return ids;
-}
-
-QString& scratch()
-{
-    static QString folder;
-    return folder;
-}
 
 // Names and texts a text argument may stand for.
 std::vector<QString>& prepared()
@@ -135,12 +124,9 @@ void closePreview()
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
-    fuzz::initialize();
-    fuzz::closeEveryModal();
-    platform::printing::useNoPrinter();
-    scratch() = fuzz::enterScratchFolder(argc, argv);
+    const QString scratch = fuzz::startDispatchTarget(argc, argv).scratch;
     // The prepared files live beside the scratch folder, so that removing an input's leftovers keeps them.
-    const QString files = QDir(scratch()).absoluteFilePath(QStringLiteral("../session-files"));
+    const QString files = QDir(scratch).absoluteFilePath(QStringLiteral("../session-files"));
     QDir().mkpath(files);
     QByteArray report;
     for (int i = 0; i < 300; ++i) {
@@ -152,8 +138,6 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     writeFile(files + QStringLiteral("/short.txt"), "one\r\n\ftwo\r\nthree\r\n");
     prepared() = {files + QStringLiteral("/report.txt"), files + QStringLiteral("/short.txt"),
                   QStringLiteral("out.str"), QStringLiteral("--PAGE--"), QStringLiteral("Arial")};
-
-    memberIds() = fuzz::controlMemberIds();
     return 0;
 }
 
@@ -178,7 +162,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 closePreview();
                 continue;
             }
-            const DISPID id = member == kRawDispId ? in.take<DISPID>() : memberIds()[member % memberIds().size()];
+            const std::vector<DISPID>& ids = fuzz::dispatchTarget().memberIds;
+            const DISPID id = member == kRawDispId ? in.take<DISPID>() : ids[member % ids.size()];
             const uint8_t kind = in.take<uint8_t>();
             uint16_t flags = uint16_t(1u << (kind & 3));
             if (kind & 0x40)
@@ -198,6 +183,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         platform::runtime::DoEvents();
         closePreview();
     }
-    fuzz::removeFiles(scratch(), QStringLiteral("*"));
+    fuzz::removeFiles(fuzz::dispatchTarget().scratch, QStringLiteral("*"));
     return 0;
 }

@@ -594,20 +594,20 @@ void Control::setFontStrikethru(bool v)
 }
 
 // The control's colours. A disabled control keeps its background but draws its text (caption,
-// access key, contents) in the desktop's greyed colour whatever its ForeColor, as a disabled
-// control looks everywhere else.
+// access key, contents) in the scheme's grey text colour whatever its ForeColor: the toolkit's own
+// disabled grey is nearly the button face of the classic scheme, on which a caption would vanish.
 static void applyColours(QWidget* w, OLE_COLOR fore, OLE_COLOR back)
 {
     if (!w)
         return;
     QPalette p = w->palette();
-    const QPalette desktop = QApplication::palette(w);
     const QColor f = toQColor(fore);
     const QColor b = toQColor(back);
+    const QColor greyed = toQColor(vbGrayText);
     for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) {
         p.setColor(QPalette::Active, role, f);
         p.setColor(QPalette::Inactive, role, f);
-        p.setColor(QPalette::Disabled, role, desktop.color(QPalette::Disabled, role));
+        p.setColor(QPalette::Disabled, role, greyed);
     }
     for (auto role : {QPalette::Window, QPalette::Base, QPalette::Button})
         p.setColor(role, b);

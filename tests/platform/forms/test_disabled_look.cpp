@@ -1,5 +1,5 @@
 // A disabled control looks disabled: whatever its ForeColor, its caption, access key and contents
-// are drawn in the desktop's greyed text colour, for every kind of control that shows a text.
+// are drawn in the scheme's grey text colour, for every kind of control that shows a text.
 #include "platform/forms/Forms.h"
 #include "platform/forms/Internal.h"
 #include "platform/forms/Testing.h"
@@ -95,7 +95,8 @@ TEST(DisabledLook, EveryControlKindDrawsItsTextGreyedWhenDisabled)
     f.tbFile.SetFocus();
     Control* const controls[] = {&f.lbName, &f.tbFile, &f.cmdPrint, &f.chkFile, &f.optPage,
                                  &f.fraCopies, &f.cbSize, &f.lstFiles, &f.tbTools, &f.sbStatus};
-    const QColor greyed = QApplication::palette().color(QPalette::Disabled, QPalette::WindowText);
+    // The scheme's grey text, which stands out from the button face as from a white field.
+    const QColor greyed = toQColor(vbGrayText);
     for (Control* c : controls) {
         SCOPED_TRACE(c->Name().toStdString());
         c->setForeColor(kRed);
