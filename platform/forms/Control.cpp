@@ -8,6 +8,7 @@
 #include "platform/runtime/Errors.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QCursor>
 #include <QEvent>
 #include <QFontMetrics>
@@ -17,6 +18,9 @@
 #include <QMouseEvent>
 #include <QPixmap>
 #include <QScreen>
+#include <QScrollBar>
+#include <QStyleOptionComboBox>
+#include <QStyleOptionSlider>
 
 #include <cmath>
 #include <optional>
@@ -613,6 +617,56 @@ static void applyColours(QWidget* w, OLE_COLOR fore, OLE_COLOR back)
         p.setColor(role, b);
     w->setPalette(p);
 }
+
+namespace internal {
+
+QPalette sharedPalette(const QPalette& palette)
+{
+    // A window has a handful of colour sets; a program that makes ever new ones (colours computed
+    // at run time) starts the table again rather than keep them all.
+    static QList<QPalette> shared;
+    for (const QPalette& p : shared)
+        if (p == palette && p.currentColorGroup() == palette.currentColorGroup())
+            return p;
+    if (shared.size() >= 64)
+        shared.clear();
+    shared.append(palette);
+    return palette;
+}
+
+namespace {
+class SharedPaletteComboBox : public QComboBox {
+public:
+    using QComboBox::QComboBox;
+
+protected:
+    void initStyleOption(QStyleOptionComboBox* option) const override
+    {
+        QComboBox::initStyleOption(option);
+        option->palette = sharedPalette(option->palette);
+    }
+};
+
+class SharedPaletteScrollBar : public QScrollBar {
+public:
+    using QScrollBar::QScrollBar;
+
+protected:
+    void initStyleOption(QStyleOptionSlider* option) const override
+    {
+        QScrollBar::initStyleOption(option);
+        option->palette = sharedPalette(option->palette);
+    }
+};
+} // namespace
+
+QWidget* newComboBox(QWidget* parent) { return new SharedPaletteComboBox(parent); }
+QWidget* newScrollBar(Qt::Orientation orientation, QWidget* parent)
+{
+    return new SharedPaletteScrollBar(orientation, parent);
+}
+
+} // namespace internal
 
 OLE_COLOR Control::ForeColor() const
 {
