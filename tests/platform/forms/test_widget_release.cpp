@@ -8,6 +8,8 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QProxyStyle>
+#include <QStyleOption>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -54,6 +56,31 @@ int stillKept(const std::vector<QAccessible::Id>& ids)
     return n;
 }
 
+// The identities of the palettes the style was given to draw combo boxes and scroll bars with: the
+// style names its cached drawings by them.
+struct PaletteRecorder : QProxyStyle {
+    void drawComplexControl(ComplexControl control, const QStyleOptionComplex* option, QPainter* painter,
+                            const QWidget* widget) const override
+    {
+        if (control == CC_ComboBox || control == CC_ScrollBar)
+            keys.push_back(option->palette.cacheKey());
+        QProxyStyle::drawComplexControl(control, option, painter, widget);
+    }
+    mutable std::vector<qint64> keys;
+};
+
+struct ColouredForm : Form {
+    ColouredForm() : Form("frmColoured")
+    {
+        Move(0, 0, 6000, 4000);
+        setBackColor(0x00C0C0C0);
+        cbZoom.AddItem("100%");
+        vsPage.setBackColor(0x00808080);
+    }
+    ComboBox cbZoom{*this, "cbZoom"};
+    VScrollBar vsPage{*this, "vsPage"};
+};
+
 void deleteLaterObjects()
 {
     QApplication::processEvents();
@@ -93,4 +120,31 @@ TEST(WidgetRelease, RemovedToolbarButtonsDropTheirInterfaces)
     deleteLaterObjects();
     EXPECT_EQ(stillKept(buttons), 0);
     f.Unload();
+}
+
+// Every load gives the widgets palettes of new identities; drawn with those, each showing would leave
+// the style's cache names that no later showing uses again.
+TEST(WidgetRelease, AShowingAgainDrawsListsAndScrollBarsUnderTheSameNames)
+{
+    ft::onProgramEnd([] {});
+    PaletteRecorder style;
+    ColouredForm f;
+    std::vector<std::vector<qint64>> showings;
+    for (int i = 0; i < 3; ++i) {
+        f.Show();
+        style.keys.clear();
+        for (Control* c : {static_cast<Control*>(&f.cbZoom), static_cast<Control*>(&f.vsPage)}) {
+            QWidget* w = internal::widget(*c);
+            ASSERT_NE(w, nullptr);
+            w->setStyle(&style);
+            w->grab();
+        }
+        showings.push_back(style.keys);
+        f.Unload();
+        deleteLaterObjects();
+    }
+    ASSERT_EQ(showings[0].size(), 2u);
+    EXPECT_NE(showings[0][0], showings[0][1]);  // the two colour sets stay apart
+    EXPECT_EQ(showings[1], showings[0]);
+    EXPECT_EQ(showings[2], showings[0]);
 }
