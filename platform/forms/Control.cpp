@@ -17,10 +17,10 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPixmap>
+#include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
-#include <QStyleOptionComboBox>
-#include <QStyleOptionSlider>
+#include <QStyleOption>
 
 #include <cmath>
 #include <optional>
@@ -635,36 +635,27 @@ QPalette sharedPalette(const QPalette& palette)
 }
 
 namespace {
-class SharedPaletteComboBox : public QComboBox {
+// A widget of the toolkit that hands the style the shared palette of its colours.
+template <class Widget, class Option>
+class SharedPaletteWidget : public Widget {
 public:
-    using QComboBox::QComboBox;
+    using Widget::Widget;
 
 protected:
-    void initStyleOption(QStyleOptionComboBox* option) const override
+    void initStyleOption(Option* option) const override
     {
-        QComboBox::initStyleOption(option);
-        option->palette = sharedPalette(option->palette);
-    }
-};
-
-class SharedPaletteScrollBar : public QScrollBar {
-public:
-    using QScrollBar::QScrollBar;
-
-protected:
-    void initStyleOption(QStyleOptionSlider* option) const override
-    {
-        QScrollBar::initStyleOption(option);
+        Widget::initStyleOption(option);
         option->palette = sharedPalette(option->palette);
     }
 };
 } // namespace
 
-QWidget* newComboBox(QWidget* parent) { return new SharedPaletteComboBox(parent); }
-QWidget* newScrollBar(Qt::Orientation orientation, QWidget* parent)
+QComboBox* newComboBox(QWidget* parent) { return new SharedPaletteWidget<QComboBox, QStyleOptionComboBox>(parent); }
+QScrollBar* newScrollBar(Qt::Orientation orientation, QWidget* parent)
 {
-    return new SharedPaletteScrollBar(orientation, parent);
+    return new SharedPaletteWidget<QScrollBar, QStyleOptionSlider>(orientation, parent);
 }
+QPushButton* newPushButton(QWidget* parent) { return new SharedPaletteWidget<QPushButton, QStyleOptionButton>(parent); }
 
 } // namespace internal
 

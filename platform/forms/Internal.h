@@ -17,7 +17,10 @@
 #include <functional>
 #include <optional>
 
+class QComboBox;
 class QEventLoop;
+class QPushButton;
+class QScrollBar;
 
 namespace platform::forms {
 
@@ -158,12 +161,13 @@ inline void disconnectHandlers(QObject* sender, QObject* context) { QObject::dis
 
 // The one palette of the given colours that the widgets below hand to the style. The toolkit gives
 // every widget with colours of its own a palette of a new identity, and the style names its cached
-// drawings of combo boxes and scroll bars by that identity: each loaded control would leave new names
+// drawings of combo boxes, scroll bars and buttons by that identity: each loaded control would leave new names
 // in the toolkit's pixmap cache, which keeps the names of drawings it has dropped. Drawings of the same
 // colours share their names instead, and what the cache keeps stays bounded.
 QPalette sharedPalette(const QPalette& palette);
-QWidget* newComboBox(QWidget* parent);
-QWidget* newScrollBar(Qt::Orientation orientation, QWidget* parent);
+QComboBox* newComboBox(QWidget* parent);
+QScrollBar* newScrollBar(Qt::Orientation orientation, QWidget* parent);
+QPushButton* newPushButton(QWidget* parent);
 
 // The mouse position in global screen pixels (what testing::setCursorPos set, while it is set).
 QPoint cursorPos();
