@@ -161,9 +161,9 @@ inline void disconnectHandlers(QObject* sender, QObject* context) { QObject::dis
 
 // The one palette of the given colours that the widgets below hand to the style. The toolkit gives
 // every widget with colours of its own a palette of a new identity, and the style names its cached
-// drawings of combo boxes, scroll bars and buttons by that identity: each loaded control would leave new names
-// in the toolkit's pixmap cache, which keeps the names of drawings it has dropped. Drawings of the same
-// colours share their names instead, and what the cache keeps stays bounded.
+// drawings of combo boxes, scroll bars and buttons by that identity: each loaded control would leave
+// new names in the toolkit's pixmap cache, which keeps the names of drawings it has dropped. Drawings
+// of the same colours share their names instead, and what the cache keeps stays bounded.
 QPalette sharedPalette(const QPalette& palette);
 QComboBox* newComboBox(QWidget* parent);
 QScrollBar* newScrollBar(Qt::Orientation orientation, QWidget* parent);
