@@ -20,7 +20,9 @@
 #include <QPixmapCache>
 #include <QToolButton>
 #include <QWidget>
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -30,12 +32,13 @@ using platform::runtime::Variant;
 
 namespace {
 
-constexpr int kWarmUp = 200;   // previews that fill the caches first
-constexpr int kMeasured = 600; // previews whose growth is measured
-// What the later previews may add each, on average: well below the 14 KB and more a preview kept when
-// the toolbar's interfaces outlived its buttons and every showing made new icons for them. About 2 KB
-// a preview is still kept by something not found yet; the bound holds it from growing unnoticed.
-constexpr double kPlateauBytesPerPreview = 4096;
+int warmUpRuns = 200;   // previews that fill the caches first
+int measuredRuns = 600; // previews whose growth is measured
+// What the later previews may add each, on average: nothing beyond the resident size's page-sized
+// steps. A preview kept 14 KB and more when the toolbar's interfaces outlived its buttons and every
+// showing made new icons for them, and 2 KB more when every loaded combo box and scroll bar left the
+// style's drawings new names in the pixmap cache.
+constexpr double kPlateauBytesPerPreview = 256;
 
 double residentKB()
 {
@@ -98,15 +101,15 @@ void showAndClosePlainWindow()
 // KB added per repetition after the warm-up.
 double growthPerRun(const char* name, const std::function<void()>& run)
 {
-    for (int i = 0; i < kWarmUp; ++i)
+    for (int i = 0; i < warmUpRuns; ++i)
         run();
     const double start = residentKB();
-    for (int i = 0; i < kMeasured; ++i)
+    for (int i = 0; i < measuredRuns; ++i)
         run();
     const double end = residentKB();
-    const double perRun = (end - start) * 1024.0 / kMeasured;
-    std::printf("%-28s resident after %3d: %8.1f MB, after %3d more: %8.1f MB, %7.0f bytes each\n", name, kWarmUp,
-                start / 1024.0, kMeasured, end / 1024.0, perRun);
+    const double perRun = (end - start) * 1024.0 / measuredRuns;
+    std::printf("%-28s resident after %3d: %8.1f MB, after %3d more: %8.1f MB, %7.0f bytes each\n", name, warmUpRuns,
+                start / 1024.0, measuredRuns, end / 1024.0, perRun);
     std::fflush(stdout);
     return perRun;
 }
@@ -117,6 +120,11 @@ int main(int argc, char** argv)
 {
     testenv::prepareProcess();
     QApplication app(argc, argv);
+    // Fewer repetitions for a run under a heap profiler: bench_preview_plateau WARMUP MEASURED
+    if (argc > 2) {
+        warmUpRuns = std::max(1, std::atoi(argv[1]));
+        measuredRuns = std::max(1, std::atoi(argv[2]));
+    }
     QPixmapCache::setCacheLimit(1024);  // KB
     platform::printing::usePdfPrinter(testenv::makeTempSubdir("pdf"));
     const double peer = growthPerRun("plain windows (peer)", showAndClosePlainWindow);

@@ -8,6 +8,7 @@
 #include "platform/runtime/Errors.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QCursor>
 #include <QEvent>
 #include <QFontMetrics>
@@ -16,7 +17,10 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPixmap>
+#include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
+#include <QStyleOption>
 
 #include <cmath>
 #include <optional>
@@ -613,6 +617,47 @@ static void applyColours(QWidget* w, OLE_COLOR fore, OLE_COLOR back)
         p.setColor(role, b);
     w->setPalette(p);
 }
+
+namespace internal {
+
+QPalette sharedPalette(const QPalette& palette)
+{
+    // A window has a handful of colour sets; a program that makes ever new ones (colours computed
+    // at run time) starts the table again rather than keep them all.
+    static QList<QPalette> shared;
+    for (const QPalette& p : shared)
+        if (p == palette && p.currentColorGroup() == palette.currentColorGroup())
+            return p;
+    if (shared.size() >= 64)
+        shared.clear();
+    shared.append(palette);
+    return palette;
+}
+
+namespace {
+// A widget of the toolkit that hands the style the shared palette of its colours.
+template <class Widget, class Option>
+class SharedPaletteWidget : public Widget {
+public:
+    using Widget::Widget;
+
+protected:
+    void initStyleOption(Option* option) const override
+    {
+        Widget::initStyleOption(option);
+        option->palette = sharedPalette(option->palette);
+    }
+};
+} // namespace
+
+QComboBox* newComboBox(QWidget* parent) { return new SharedPaletteWidget<QComboBox, QStyleOptionComboBox>(parent); }
+QScrollBar* newScrollBar(Qt::Orientation orientation, QWidget* parent)
+{
+    return new SharedPaletteWidget<QScrollBar, QStyleOptionSlider>(orientation, parent);
+}
+QPushButton* newPushButton(QWidget* parent) { return new SharedPaletteWidget<QPushButton, QStyleOptionButton>(parent); }
+
+} // namespace internal
 
 OLE_COLOR Control::ForeColor() const
 {

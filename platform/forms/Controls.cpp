@@ -455,7 +455,7 @@ CommandButton::CommandButton(Container& c, const QString& name, int16_t index)
 
 QWidget* CommandButton::createWidget(QWidget* parent)
 {
-    auto* w = new QPushButton(parent);
+    auto* w = internal::newPushButton(parent);
     w->setAutoDefault(false);
     QObject::connect(w, &QPushButton::clicked, w, [this] { clickFromUser(); });
     return w;
@@ -973,7 +973,7 @@ ComboBox::ComboBox(Container& c, const QString& name, int16_t index)
 
 QWidget* ComboBox::createWidget(QWidget* parent)
 {
-    auto* w = new QComboBox(parent);
+    auto* w = internal::newComboBox(parent);
     w->setEditable(m.style != vbComboDropdownList);
     w->setInsertPolicy(QComboBox::NoInsert);
     QObject::connect(w, qOverload<int>(&QComboBox::activated), w, [this](int i) {
@@ -1450,7 +1450,7 @@ VScrollBar::VScrollBar(Container& c, const QString& name, int16_t index)
 
 QWidget* ScrollBar::createWidget(QWidget* parent)
 {
-    auto* w = new QScrollBar(Kind() == ControlKind::HScrollBar ? Qt::Horizontal : Qt::Vertical, parent);
+    auto* w = internal::newScrollBar(Kind() == ControlKind::HScrollBar ? Qt::Horizontal : Qt::Vertical, parent);
     QObject::connect(w, &QScrollBar::valueChanged, w, [this, w](int v) {
         m.value = int16_t(v);
         fireFromUser(w->isSliderDown() ? Scroll : Change);

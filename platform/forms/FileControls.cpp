@@ -172,7 +172,7 @@ int DriveListBox::driveOf(const QString& path) const
 QWidget* DriveListBox::createWidget(QWidget* parent)
 {
     ensureDrives();
-    auto* w = new QComboBox(parent);
+    auto* w = internal::newComboBox(parent);
     w->setEditable(false);
     QObject::connect(w, qOverload<int>(&QComboBox::activated), w, [this](int i) { choose(int16_t(i), true); });
     return w;

@@ -8,6 +8,7 @@
 
 #include <QFont>
 #include <QImage>
+#include <QPalette>
 #include <QPoint>
 #include <QPointer>
 #include <QWidget>
@@ -16,7 +17,10 @@
 #include <functional>
 #include <optional>
 
+class QComboBox;
 class QEventLoop;
+class QPushButton;
+class QScrollBar;
 
 namespace platform::forms {
 
@@ -154,6 +158,16 @@ bool insideToolkitEvent();
 // the ones that drop its per-object caches (the accessibility interfaces) when the object goes, which
 // would otherwise keep every widget's interface alive after the widget.
 inline void disconnectHandlers(QObject* sender, QObject* context) { QObject::disconnect(sender, nullptr, context, nullptr); }
+
+// The one palette of the given colours that the widgets below hand to the style. The toolkit gives
+// every widget with colours of its own a palette of a new identity, and the style names its cached
+// drawings of combo boxes, scroll bars and buttons by that identity: each loaded control would leave
+// new names in the toolkit's pixmap cache, which keeps the names of drawings it has dropped. Drawings
+// of the same colours share their names instead, and what the cache keeps stays bounded.
+QPalette sharedPalette(const QPalette& palette);
+QComboBox* newComboBox(QWidget* parent);
+QScrollBar* newScrollBar(Qt::Orientation orientation, QWidget* parent);
+QPushButton* newPushButton(QWidget* parent);
 
 // The mouse position in global screen pixels (what testing::setCursorPos set, while it is set).
 QPoint cursorPos();

@@ -8,9 +8,12 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QProxyStyle>
+#include <QStyleOption>
 #include <QWidget>
 
 #include <gtest/gtest.h>
+#include <set>
 #include <vector>
 
 using namespace platform::forms;
@@ -54,6 +57,40 @@ int stillKept(const std::vector<QAccessible::Id>& ids)
     return n;
 }
 
+// The identities of the palettes the style was given to draw combo boxes, scroll bars and buttons
+// with: the style names its cached drawings by them.
+struct PaletteRecorder : QProxyStyle {
+    void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                       const QWidget* widget) const override
+    {
+        if (element == PE_PanelButtonCommand)
+            keys.push_back(option->palette.cacheKey());
+        QProxyStyle::drawPrimitive(element, option, painter, widget);
+    }
+    void drawComplexControl(ComplexControl control, const QStyleOptionComplex* option, QPainter* painter,
+                            const QWidget* widget) const override
+    {
+        if (control == CC_ComboBox || control == CC_ScrollBar)
+            keys.push_back(option->palette.cacheKey());
+        QProxyStyle::drawComplexControl(control, option, painter, widget);
+    }
+    mutable std::vector<qint64> keys;
+};
+
+struct ColouredForm : Form {
+    ColouredForm() : Form("frmColoured")
+    {
+        Move(0, 0, 6000, 4000);
+        setBackColor(0x00C0C0C0);
+        cbZoom.AddItem("100%");
+        vsPage.setBackColor(0x00808080);
+        cmdPrint.setCaption("&Print");
+    }
+    ComboBox cbZoom{*this, "cbZoom"};
+    VScrollBar vsPage{*this, "vsPage"};
+    CommandButton cmdPrint{*this, "cmdPrint"};
+};
+
 void deleteLaterObjects()
 {
     QApplication::processEvents();
@@ -93,4 +130,31 @@ TEST(WidgetRelease, RemovedToolbarButtonsDropTheirInterfaces)
     deleteLaterObjects();
     EXPECT_EQ(stillKept(buttons), 0);
     f.Unload();
+}
+
+// Every load gives the widgets palettes of new identities; drawn with those, each showing would leave
+// the style's cache names that no later showing uses again.
+TEST(WidgetRelease, AShowingAgainDrawsListsScrollBarsAndButtonsUnderTheSameNames)
+{
+    ft::onProgramEnd([] {});
+    PaletteRecorder style;
+    ColouredForm f;
+    std::vector<std::set<qint64>> showings;  // a drawing found in the cache is not drawn again
+    for (int i = 0; i < 3; ++i) {
+        f.Show();
+        style.keys.clear();
+        for (Control* c : {static_cast<Control*>(&f.cbZoom), static_cast<Control*>(&f.vsPage),
+                           static_cast<Control*>(&f.cmdPrint)}) {
+            QWidget* w = internal::widget(*c);
+            ASSERT_NE(w, nullptr);
+            w->setStyle(&style);
+            w->grab();
+        }
+        showings.emplace_back(style.keys.begin(), style.keys.end());
+        f.Unload();
+        deleteLaterObjects();
+    }
+    ASSERT_GE(showings[0].size(), 3u);
+    EXPECT_EQ(showings[1], showings[0]);
+    EXPECT_EQ(showings[2], showings[0]);
 }
