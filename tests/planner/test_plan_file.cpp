@@ -9,7 +9,7 @@
 #include "platform/runtime/OleDate.h"
 #include "tests/planner/PlanFixture.h"
 #include "tests/support/FullDisk.h"
-#include "tests/support/SpecialFiles.h"
+#include "tests/support/NodeFiles.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <QDir>

@@ -9,7 +9,7 @@
 #include "platform/runtime/Settings.h"
 #include "platform/xml/DOMDocument.h"
 #include "tests/support/FullDisk.h"
-#include "tests/support/SpecialFiles.h"
+#include "tests/support/NodeFiles.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <QDir>
@@ -149,7 +149,7 @@ INSTANTIATE_TEST_SUITE_P(EveryWriter, SaveOnAFullDisk, ::testing::ValuesIn(kWrit
 TEST(SaveOverANode, EveryWriterRefusesItAndLeavesTheNode)
 {
     for (const Writer& w : kWriters) {
-        for (const testenv::SpecialFile& node : testenv::kSpecialFiles) {
+        for (const testenv::NodeFile& node : testenv::kNodeFiles) {
             const QString path = w.file();
             QDir().mkpath(QFileInfo(path).path());
             QFile::remove(path);

@@ -3,7 +3,7 @@
 #include "platform/runtime/Conversions.h"
 #include "platform/runtime/Errors.h"
 #include "platform/runtime/Locale.h"
-#include "tests/support/SpecialFiles.h"
+#include "tests/support/NodeFiles.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <QFile>

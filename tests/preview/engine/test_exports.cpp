@@ -11,7 +11,7 @@
 #include "preview/engine/clsvPreview.h"
 #include "preview/window/frmPreview.h"
 #include "tests/support/FullDisk.h"
-#include "tests/support/SpecialFiles.h"
+#include "tests/support/NodeFiles.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <QDir>
@@ -477,7 +477,7 @@ TEST_F(Exports, UnwritableFile)
 // document end it all the same.
 TEST_F(Exports, ANameThatIsNoRegularFileIsLeftAsItIs)
 {
-    for (const testenv::SpecialFile& node : testenv::kSpecialFiles) {
+    for (const testenv::NodeFile& node : testenv::kNodeFiles) {
         for (int16_t mode : {int16_t(PREVIEW_STRUCTURED), int16_t(PREVIEW_TEXTFILE), int16_t(PREVIEW_HTMLFILE)}) {
             const QString path = dir + QStringLiteral("/node%1").arg(mode);
             QFile::remove(path);

@@ -3,7 +3,7 @@
 #include "platform/runtime/Variant.h"
 #include "preview/engine/PreviewGlobals.h"
 #include "preview/engine/clsvPreview.h"
-#include "tests/support/SpecialFiles.h"
+#include "tests/support/NodeFiles.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <QDir>

@@ -9,7 +9,7 @@
 #include "preview/engine/clsvPreview.h"
 #include "preview/window/frmWait.h"
 #include "tests/preview/control/ControlTestSupport.h"
-#include "tests/support/SpecialFiles.h"
+#include "tests/support/NodeFiles.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <QFile>

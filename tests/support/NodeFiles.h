@@ -18,13 +18,13 @@ inline bool makeNullDevice(const QString& path)
     return ::mknod(QFile::encodeName(path).constData(), S_IFCHR | 0600, makedev(1, 3)) == 0;
 }
 
-struct SpecialFile {
+struct NodeFile {
     const char* kind;
     bool (*make)(const QString& path);
     mode_t type; // S_IFIFO or S_IFCHR
 };
 
-inline constexpr SpecialFile kSpecialFiles[] = {{"named pipe", makeFifo, S_IFIFO},
+inline constexpr NodeFile kNodeFiles[] = {{"named pipe", makeFifo, S_IFIFO},
                                                 {"null device", makeNullDevice, S_IFCHR}};
 
 // Whether `path` is still a node of that type (not replaced by a file).
