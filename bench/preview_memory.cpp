@@ -1,6 +1,7 @@
 // bench-links: Preview
 // Resident memory of a 10,000-page document of 30 text lines a page shown in the preview window
 // (modeless), against the 150 MB it may take, and what the process held before recording it.
+#include "bench/BenchMemory.h"
 #include "platform/printing/Printer.h"
 #include "platform/runtime/Variant.h"
 #include "preview/engine/PreviewGlobals.h"
@@ -10,23 +11,13 @@
 #include <QApplication>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <string>
 
 using namespace PreviewGlobals;
 using platform::runtime::Variant;
 
 namespace {
 
-double residentMB()
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmRSS:", 0) == 0)
-            return std::stod(line.substr(6)) / 1024.0;
-    return 0;
-}
+double residentMB() { return benchmemory::residentKB() / 1024.0; }
 
 } // namespace
 

@@ -8,6 +8,8 @@
 // The toolkit's pixmap cache (what the style and the icons keep of earlier paintings) grows with every
 // new window until its bound, 10 MB by default; the bound is set small here, so that a few hundred
 // previews reach it and what is left is what nothing bounds.
+#include "bench/BenchMemory.h"
+#include "platform/forms/Internal.h"
 #include "platform/printing/Printer.h"
 #include "platform/runtime/Variant.h"
 #include "preview/engine/PreviewGlobals.h"
@@ -23,9 +25,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <functional>
-#include <string>
 
 using namespace PreviewGlobals;
 using platform::runtime::Variant;
@@ -40,21 +40,9 @@ int measuredRuns = 600; // previews whose growth is measured
 // style's drawings new names in the pixmap cache.
 constexpr double kPlateauBytesPerPreview = 256;
 
-double residentKB()
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmRSS:", 0) == 0)
-            return std::stod(line.substr(6));
-    return 0;
-}
-
 // Every widget of a window asked for its interface, as an assistive technology walks the window.
 void walkInterfaces(QWidget* root)
 {
-    if (!root)
-        return;
     QAccessible::queryAccessibleInterface(root);
     for (QWidget* w : root->findChildren<QWidget*>())
         QAccessible::queryAccessibleInterface(w);
@@ -75,10 +63,9 @@ void showAndClosePreview()
     doc.EndDocument(Variant(int16_t(PREVIEW_SCREEN)));
     settle();
     frmPreview& w = frmPreview::instance();
-    QWidget* root = nullptr;
-    for (QWidget* top : QApplication::topLevelWidgets())
-        if (top->isVisible() && top->windowTitle().startsWith(QStringLiteral("Print Preview")))
-            root = top;
+    QWidget* root = platform::forms::internal::window(w);
+    if (!root)
+        std::abort();  // no preview was shown: nothing would be measured
     walkInterfaces(root);
     w.Unload();
     settle();
@@ -103,10 +90,10 @@ double growthPerRun(const char* name, const std::function<void()>& run)
 {
     for (int i = 0; i < warmUpRuns; ++i)
         run();
-    const double start = residentKB();
+    const double start = benchmemory::residentKB();
     for (int i = 0; i < measuredRuns; ++i)
         run();
-    const double end = residentKB();
+    const double end = benchmemory::residentKB();
     const double perRun = (end - start) * 1024.0 / measuredRuns;
     std::printf("%-28s resident after %3d: %8.1f MB, after %3d more: %8.1f MB, %7.0f bytes each\n", name, warmUpRuns,
                 start / 1024.0, measuredRuns, end / 1024.0, perRun);

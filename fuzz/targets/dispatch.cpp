@@ -7,7 +7,6 @@
 #include "fuzz/FuzzVariant.h"
 #include "platform/com/Control.h"
 #include "platform/com/Dispatch.h"
-#include "platform/printing/Printer.h"
 #include "platform/runtime/Locale.h"
 #include "preview/control/PrintPreview.h"
 #include "preview/engine/PreviewGlobals.h"

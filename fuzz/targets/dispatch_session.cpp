@@ -22,15 +22,12 @@
 #include "fuzz/FuzzSupport.h"
 #include "platform/com/Control.h"
 #include "platform/com/Dispatch.h"
-#include "platform/printing/Printer.h"
 #include "platform/runtime/DoEvents.h"
 #include "preview/control/PrintPreview.h"
 #include "preview/engine/PreviewGlobals.h"
 #include "preview/engine/clsvPreview.h"
 #include "preview/window/frmPreview.h"
 
-#include <QDir>
-#include <QFile>
 #include <cstring>
 #include <vector>
 
@@ -106,13 +103,6 @@ Variant argument(Reader& in, uint8_t type, IUnknown* control)
     }
 }
 
-void writeFile(const QString& path, const QByteArray& content)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(content) != content.size())
-        abort();   // the fuzzer's own scratch space failing is no finding
-}
-
 void closePreview()
 {
     frmPreview& window = frmPreview::instance();
@@ -124,19 +114,17 @@ void closePreview()
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
-    const QString scratch = fuzz::startDispatchTarget(argc, argv).scratch;
-    // The prepared files live beside the scratch folder, so that removing an input's leftovers keeps them.
-    const QString files = QDir(scratch).absoluteFilePath(QStringLiteral("../session-files"));
-    QDir().mkpath(files);
+    fuzz::startDispatchTarget(argc, argv);
+    // The prepared files live in the temporary home, outside the scratch folder, so that removing an
+    // input's leftovers keeps them.
     QByteArray report;
     for (int i = 0; i < 300; ++i) {
         if (i > 0 && i % 60 == 0)
             report += "--PAGE--";
         report += "Line " + QByteArray::number(i + 1) + " of the report\r\n";
     }
-    writeFile(files + QStringLiteral("/report.txt"), report);
-    writeFile(files + QStringLiteral("/short.txt"), "one\r\n\ftwo\r\nthree\r\n");
-    prepared() = {files + QStringLiteral("/report.txt"), files + QStringLiteral("/short.txt"),
+    prepared() = {fuzz::writeTempFile(QStringLiteral("report.txt"), report),
+                  fuzz::writeTempFile(QStringLiteral("short.txt"), "one\r\n\ftwo\r\nthree\r\n"),
                   QStringLiteral("out.str"), QStringLiteral("--PAGE--"), QStringLiteral("Arial")};
     return 0;
 }

@@ -151,6 +151,7 @@ def prepared(i): return b"\x0b" + bytes([i])   # 0 report.txt, 1 short.txt, 2 ou
 
 
 LOAD_MARKER, END, PREVIEW, NEW_PAGES = 0x60030042, 0x60030043, 0x60030048, 0x60030044
+LOAD_STRUCTURED = 0x6003004A
 WINDOW_STATE, ZOOM, PREVIEW_MODAL, OUTPUT_FILE = 0x6803002D, 0x68030013, 0x6803000A, 0x68030030
 
 # A text file of several pages, maximised, with a host's zoom, shown modally.
@@ -166,4 +167,4 @@ put("dispatch_session", "modeless_then_more",
 # The document written to a file and loaded back.
 put("dispatch_session", "structured_round_trip",
     call(PREVIEW, METHOD, text("kept")) + call(OUTPUT_FILE, LET, prepared(2)) + call(END, METHOD, i4(2))
-    + call(0x6003004A, METHOD, prepared(2)) + call(END, METHOD, i4(1)))
+    + call(LOAD_STRUCTURED, METHOD, prepared(2)) + call(END, METHOD, i4(1)))

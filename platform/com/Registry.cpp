@@ -12,7 +12,6 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace platform::com {
@@ -23,25 +22,6 @@ QString& pathOverride()
 {
     static QString p;
     return p;
-}
-
-// Why no file can be made in `folder` (or, when it does not exist, in the nearest folder above it
-// that does): its file system is read-only or full, or the folder may not be written; an errno.
-int folderProblem(QString folder)
-{
-    while (!QFileInfo::exists(folder) && QFileInfo(folder).path() != folder)
-        folder = QFileInfo(folder).path();
-    const QByteArray native = QFile::encodeName(folder);
-    struct statvfs fs {};
-    if (::statvfs(native.constData(), &fs) == 0) {
-        if (fs.f_flag & ST_RDONLY)
-            return EROFS;
-        if (fs.f_bavail == 0)
-            return ENOSPC;
-    }
-    if (::access(native.constData(), W_OK) != 0)
-        return errno;
-    return EIO;
 }
 
 QString escapeValue(const QString& v)
@@ -131,7 +111,7 @@ bool ClassRegistry::modify(const std::function<void(ClassRegistry&)>& change, ru
     const QString file = path();
     const QString folder = QFileInfo(file).absolutePath();
     if (!QDir().mkpath(folder))
-        return fail(runtime::saveFailure(folderProblem(folder)));
+        return fail(runtime::saveFailure(runtime::folderProblem(folder)));
     QLockFile lock(file + QStringLiteral(".lock"));
     lock.setStaleLockTime(10000);
     if (!lock.tryLock(10000)) {
@@ -139,7 +119,7 @@ bool ClassRegistry::modify(const std::function<void(ClassRegistry&)>& change, ru
             return fail({runtime::errPathFileAccess, QStringLiteral("Another program holds the class registry's lock."),
                          EWOULDBLOCK});
         // The lock file could not be made: the folder is read-only, full or not ours.
-        return fail(runtime::saveFailure(folderProblem(folder)));
+        return fail(runtime::saveFailure(runtime::folderProblem(folder)));
     }
     ClassRegistry reg = load();
     change(reg);

@@ -645,8 +645,22 @@ protected:
     void initStyleOption(Option* option) const override
     {
         Widget::initStyleOption(option);
-        option->palette = sharedPalette(option->palette);
+        // Asked at every paint and hover: the table is searched only when the colours or the group
+        // have changed since the last time.
+        const qint64 key = option->palette.cacheKey();
+        const QPalette::ColorGroup group = option->palette.currentColorGroup();
+        if (key != m_seenKey || group != m_seenGroup) {
+            m_shared = sharedPalette(option->palette);
+            m_seenKey = key;
+            m_seenGroup = group;
+        }
+        option->palette = m_shared;
     }
+
+private:
+    mutable qint64 m_seenKey = 0;
+    mutable QPalette::ColorGroup m_seenGroup = QPalette::NColorGroups;
+    mutable QPalette m_shared;
 };
 } // namespace
 

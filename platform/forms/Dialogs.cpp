@@ -352,6 +352,8 @@ void CommonDialog::show(bool save)
             chosenFilter = int16_t(i + 1);
         return dialog.selectedFiles().first();
     };
+    // The last part of a path the dialog has joined with "/".
+    const auto titleOf = [](const QString& path) { return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1); };
     // The full path of a typed name: in the dialog's folder when it names none, with the default
     // extension when it has none.
     const auto fullPath = [&](QString path) {
@@ -363,8 +365,7 @@ void CommonDialog::show(bool save)
                 base += QLatin1Char('/');
             path = base + path;
         }
-        const QString title = path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
-        if (!m.defaultExt.isEmpty() && !title.contains(QLatin1Char('.')))
+        if (!m.defaultExt.isEmpty() && !titleOf(path).contains(QLatin1Char('.')))
             path += QLatin1Char('.') + m.defaultExt;
         return path;
     };
@@ -379,8 +380,7 @@ void CommonDialog::show(bool save)
         // Asked to, a save names an existing file only once the user has agreed to replace it. No
         // brings the dialog back for another name; Cancel ends it as a cancelled dialog.
         if (save && (m.flags & cdlOFNOverwritePrompt) && QFileInfo::exists(candidate)) {
-            const QString name = candidate.mid(candidate.lastIndexOf(QLatin1Char('/')) + 1);
-            const int32_t answer = MsgBox(name + QStringLiteral(" already exists.\r\nDo you want to replace it?"),
+            const int32_t answer = MsgBox(titleOf(candidate) + QStringLiteral(" already exists.\r\nDo you want to replace it?"),
                                           vbYesNoCancel | vbExclamation | vbDefaultButton2, caption);
             if (answer == vbNo) {
                 startName = candidate;
@@ -400,7 +400,7 @@ void CommonDialog::show(bool save)
         return;
     }
     m.fileName = *path;
-    m.fileTitle = path->mid(path->lastIndexOf(QLatin1Char('/')) + 1);
+    m.fileTitle = titleOf(*path);
     m.filterIndex = chosenFilter;
 }
 

@@ -1123,7 +1123,6 @@ void Form::Move(float left, std::optional<float> top, std::optional<float> width
     // The window's normal place and size are the base for the values not given (a maximised window
     // takes the new ones at its restore).
     if (w && w->isVisible() && inNormalState(w)) {
-        s.left = frameCorner(w).x();
         s.top = frameCorner(w).y();
         s.width = w->width();
         s.height = w->height();

@@ -34,6 +34,7 @@
 #include <cstring>
 #include <atomic>
 #include <condition_variable>
+#include <exception>
 #include <functional>
 #include <mutex>
 #include <numbers>
@@ -67,31 +68,37 @@ QString schedulerSilent()
 
 // Runs `work` (calls into CUPS, which wait as long as the scheduler makes them) on a thread of its
 // own and waits at most `ms` for it. Nothing when it has not finished by then: the thread is left
-// to finish on its own, and its result goes with it.
+// to finish on its own, and its result goes with it. What the work raised is raised here.
 template <typename T>
 std::optional<T> withinCupsBound(std::function<T()> work, int ms = kCupsAnswerMs)
 {
     struct Shared {
         std::mutex mutex;
         std::condition_variable done;
+        bool finished = false;
         std::optional<T> result;
+        std::exception_ptr failure;
     };
     auto shared = std::make_shared<Shared>();
     std::thread([shared, work = std::move(work)] {
         std::optional<T> value;
+        std::exception_ptr failure;
         try {
             value.emplace(work());
         } catch (...) {
+            failure = std::current_exception();
         }
         const std::lock_guard lock(shared->mutex);
         shared->result = std::move(value);
-        if (!shared->result)
-            shared->result.emplace();
+        shared->failure = failure;
+        shared->finished = true;
         shared->done.notify_all();
     }).detach();
     std::unique_lock lock(shared->mutex);
-    if (!shared->done.wait_for(lock, std::chrono::milliseconds(ms), [&] { return shared->result.has_value(); }))
+    if (!shared->done.wait_for(lock, std::chrono::milliseconds(ms), [&] { return shared->finished; }))
         return std::nullopt;
+    if (shared->failure)
+        std::rethrow_exception(shared->failure);
     return std::move(shared->result);
 }
 
@@ -300,9 +307,8 @@ std::vector<PrinterDevice> enumerate()
     }
     if (devices.empty()) {
         const QStringList names = pdfPrinterNames().isEmpty() ? QStringList{QStringLiteral("PDF")} : pdfPrinterNames();
-        const QString folder = pdfFolder();
         for (const QString& name : names)
-            devices.emplace_back(PrinterDevice::Kind::Pdf, name, QStringLiteral("pdf"), QStringLiteral("FILE:"), folder);
+            devices.emplace_back(PrinterDevice::Kind::Pdf, name, QStringLiteral("pdf"), QStringLiteral("FILE:"));
     }
     std::stable_sort(devices.begin(), devices.end(), [](const PrinterDevice& a, const PrinterDevice& b) {
         return lessByName(a.DeviceName(), b.DeviceName());
@@ -339,11 +345,15 @@ CupsSetup setUpCupsPrinter(const QString& queue)
     setup.customPageSizes = info.supportsCustomPageSizes();
     setup.resolutions = info.supportedResolutions();
     setup.printer = std::make_unique<QPrinter>(info, QPrinter::HighResolution);
-    setup.printer->setPageMargins(setup.printer->pageLayout().minimumMargins(), setup.printer->pageLayout().units());
     return setup;
 }
 
 } // namespace
+
+QString PrinterDevice::outputFolder() const
+{
+    return m_kind == Kind::Pdf ? pdfFolder() : QString();
+}
 
 struct PrinterObject::State {
     std::optional<PrinterDevice> device;
@@ -581,9 +591,10 @@ struct PrinterObject::State {
     // few blocks beside the file (the print engine keeps its write errors to itself).
     static QString unfinishedFile(const QString& file)
     {
-        const QByteArray probe = QFile::encodeName(QFileInfo(file).absolutePath() + QStringLiteral("/.kestrane-space-probe"));
+        // A name of its own (made with O_EXCL), so no file of the folder is ever touched.
+        QByteArray probe = QFile::encodeName(QFileInfo(file).absolutePath() + QStringLiteral("/.kestrane-space-probe-XXXXXX"));
         QString reason = QStringLiteral("the file was not written to its end");
-        const int fd = ::open(probe.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        const int fd = ::mkostemp(probe.data(), O_CLOEXEC);
         if (fd < 0) {
             reason = QString::fromLocal8Bit(std::strerror(errno));
         } else {
@@ -645,7 +656,6 @@ std::unique_ptr<PrinterObject::State> makeState(const PrinterDevice* device)
         s->printer->setPageSize(QPageSize(QPageSize::Letter));
         s->printer->setPageOrientation(QPageLayout::Portrait);
         s->printer->setColorMode(QPrinter::Color);
-        s->applyDeviceMargins();
     } else {
         const QString queue = device->DeviceName();
         std::optional<CupsSetup> setup = withinCupsBound<CupsSetup>([queue] { return setUpCupsPrinter(queue); });
@@ -660,6 +670,7 @@ std::unique_ptr<PrinterObject::State> makeState(const PrinterDevice* device)
     }
     s->printer->setFullPage(true);
     s->printer->setCopyCount(1);
+    s->applyDeviceMargins();
     const int code = s->printer->pageLayout().pageSize().windowsId();
     s->paperCode = static_cast<int16_t>(code);
     return s;

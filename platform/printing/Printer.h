@@ -48,22 +48,22 @@ namespace platform::printing {
 class PrinterDevice {
 public:
     enum class Kind { Cups, Pdf };
-    PrinterDevice(Kind kind, QString deviceName, QString driverName, QString port, QString outputFolder = {})
+    PrinterDevice(Kind kind, QString deviceName, QString driverName, QString port)
         : m_kind(kind), m_deviceName(std::move(deviceName)), m_driverName(std::move(driverName)),
-          m_port(std::move(port)), m_outputFolder(std::move(outputFolder)) {}
+          m_port(std::move(port)) {}
     const QString& DeviceName() const { return m_deviceName; }
     const QString& DriverName() const { return m_driverName; }
     const QString& Port() const { return m_port; }
     Kind kind() const { return m_kind; }
-    // The folder a printer that writes files puts its jobs into; empty for a queue.
-    const QString& outputFolder() const { return m_outputFolder; }
+    // The folder a printer that writes files puts its jobs into (as the setting names it now); empty
+    // for a queue.
+    QString outputFolder() const;
 
 private:
     Kind m_kind;
     QString m_deviceName;
     QString m_driverName;
     QString m_port;
-    QString m_outputFolder;
 };
 
 class PrintersCollection {

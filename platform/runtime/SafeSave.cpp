@@ -12,6 +12,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <thread>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace platform::runtime {
@@ -113,6 +114,23 @@ SaveResult saveFailure(int code)
     return {errorForErrno(code), QString::fromLocal8Bit(std::strerror(code)), code};
 }
 
+int folderProblem(QString folder, int otherwise)
+{
+    while (!QFileInfo::exists(folder) && QFileInfo(folder).path() != folder)
+        folder = QFileInfo(folder).path();
+    const QByteArray native = QFile::encodeName(folder);
+    struct statvfs fs {};
+    if (::statvfs(native.constData(), &fs) == 0) {
+        if (fs.f_flag & ST_RDONLY)
+            return EROFS;
+        if (fs.f_bavail == 0)
+            return ENOSPC;
+    }
+    if (::access(native.constData(), W_OK) != 0)
+        return errno;
+    return otherwise;
+}
+
 SaveResult saveFileReplacing(const QString& path, const SaveWriter& write)
 {
     const QFileInfo target(path);
@@ -128,10 +146,9 @@ SaveResult saveFileReplacing(const QString& path, const SaveWriter& write)
     // Unbuffered: the buffered path of QSaveFile renames over the target even when its last flush
     // failed, so every write is checked by the writer instead.
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
-        int code = errno;
-        // The folder tells what is wrong with creating a file in it (read-only, no permission).
-        if (::access(QFile::encodeName(target.absolutePath()).constData(), W_OK) != 0)
-            code = errno;
+        const int openError = errno;
+        // The folder tells what is wrong with creating a file in it (read-only, full, no permission).
+        const int code = folderProblem(target.absolutePath(), openError);
         return {file.error() == QFileDevice::PermissionsError ? errPermissionDenied : errorForErrno(code),
                 file.errorString(), code};
     }

@@ -6,6 +6,7 @@
 // left as it is.
 #include <QByteArray>
 #include <QString>
+#include <cerrno>
 #include <cstdint>
 #include <functional>
 
@@ -26,6 +27,11 @@ struct SaveResult {
 
 // The result of a save that failed with the system's error number `code` (errno).
 SaveResult saveFailure(int code);
+
+// Why no file can be made in `folder` (or, when it does not exist, in the nearest folder above it
+// that does): its file system is read-only or full, or the folder may not be written; an errno, or
+// `otherwise` when none of these is so.
+int folderProblem(QString folder, int otherwise = EIO);
 
 SaveResult saveFileReplacing(const QString& path, const QByteArray& bytes);
 
