@@ -252,6 +252,26 @@ QColor toColor(int32_t bgr)
 
 bool validBin(int32_t bin) { return (bin >= 1 && bin <= 11) || bin == 14 || bin == 15; }
 
+// The tray of a bin code as a queue's InputSlot option names it; none for the printer's own choice.
+const char* inputSlot(int32_t bin)
+{
+    switch (bin) {
+    case 1: return "Upper";
+    case 2: return "Lower";
+    case 3: return "Middle";
+    case 4: return "Manual";
+    case 5: return "Envelope";
+    case 6: return "EnvelopeManual";
+    case 8: return "Tractor";
+    case 9: return "SmallFormat";
+    case 10: return "LargeFormat";
+    case 11: return "LargeCapacity";
+    case 14: return "Cassette";
+    case 15: return "FormSource";
+    default: return nullptr;
+    }
+}
+
 QPrinter::PaperSource paperSource(int32_t bin)
 {
     switch (bin) {
@@ -627,6 +647,8 @@ struct PrinterObject::State {
         }
         if (layout.orientation() == QPageLayout::Landscape)
             options.append(Option("landscape", ""));
+        if (const char* slot = inputSlot(paperBin))
+            options.append(Option("InputSlot", slot));
         return options;
     }
 };

@@ -125,6 +125,8 @@ CupsScheduler::CupsScheduler(const QString& queueName) : d(std::make_unique<Impl
 
     writeFile(dir + QStringLiteral("/etc/cupsd.conf"), QStringLiteral(
         "LogLevel info\n"
+        // Job records are written at once, not on the next tidy-up, so a test can read them.
+        "DirtyCleanInterval 0\n"
         "Listen 127.0.0.1:%1\n"
         "Browsing No\n"
         "WebInterface No\n"
@@ -255,6 +257,18 @@ QString CupsScheduler::jobs() const
     run(QStringLiteral("lpstat"), {QStringLiteral("-h"), d->server, QStringLiteral("-W"), QStringLiteral("all"),
                                    QStringLiteral("-o")}, &list);
     return list.trimmed();
+}
+
+QByteArray CupsScheduler::jobRecords() const
+{
+    QByteArray records;
+    const QDir spool(d->root.path() + QStringLiteral("/spool"));
+    for (const QString& name : spool.entryList({QStringLiteral("c*")}, QDir::Files)) {
+        QFile f(spool.filePath(name));
+        if (f.open(QIODevice::ReadOnly))
+            records += f.readAll();
+    }
+    return records;
 }
 
 QString documentText(const QString& file)

@@ -33,6 +33,8 @@ public:
     bool deleteQueue();
     // The jobs the scheduler holds or has done, as lpstat lists them.
     QString jobs() const;
+    // The bytes of the scheduler's job records (each job's attributes, options among them).
+    QByteArray jobRecords() const;
 
 private:
     struct Impl;

@@ -67,10 +67,14 @@ TEST_F(CupsPrinter, JobGoesToTheQueueWhenItEnds)
 {
     Printer().setOrientation(2);
     Printer().setPaperSize(9);
+    Printer().setPaperBin(2);
     startJob("Printed through the queue");
     EXPECT_EQ(failureOf([] { Printer().EndDoc(); }).first, 0);
     ASSERT_TRUE(cups->waitForOutput()) << qPrintable(cups->errorLog());
     EXPECT_TRUE(testenv::documentText(cups->outputFile()).contains("Printed through the queue"));
+    // The job asks the queue for the tray of the bin that was set.
+    const QByteArray records = cups->jobRecords();
+    EXPECT_TRUE(records.contains("InputSlot") && records.contains("Lower"));
 }
 
 // A job that the scheduler does not take fails its end with error 482 and the scheduler's reason;
