@@ -596,7 +596,8 @@ TEST_F(Printing, RangeStopsAtThePageThatDidNotGoOut)
 
 // A print queue whose scheduler never answers the end of the document (a proxy swallows it): the
 // print is reported once, a mode 0 document stays and a range stops at its first page; once the
-// scheduler answers, the same document prints and goes.
+// scheduler answers, the same document prints and goes. The document is laid out on the queue's
+// own paper.
 TEST_F(Printing, PrintTheSchedulerDidNotAnswerIsReportedAndKeepsTheDocument)
 {
     testenv::CupsScheduler cups(QStringLiteral("KestraneFile"));
@@ -604,6 +605,9 @@ TEST_F(Printing, PrintTheSchedulerDidNotAnswerIsReportedAndKeepsTheDocument)
     testenv::IppProxy proxy(cups.server());
     ASSERT_TRUE(proxy.isListening());
     printing::useSystemPrinters();
+    // The document is laid out on the queue's own paper, Letter.
+    doc.Constructor();
+    EXPECT_EQ(doc.Width() + doc.MarginWidth(), 12240);
     for (int16_t i = 0; i < 90; ++i)
         addText(int16_t(i / 30), 1440, int16_t(1440 + 300 * (i % 30)), "record " + QString::number(i + 1));
     // One answer more than the boxes expected: an unexpected box takes it instead of waiting.
