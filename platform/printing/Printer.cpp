@@ -20,11 +20,11 @@
 #include <QPainterPath>
 #include <QPrinter>
 #include <QPrinterInfo>
-#include <QTemporaryFile>
 
 #include <cups/cups.h>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -102,16 +102,136 @@ std::optional<T> withinCupsBound(std::function<T()> work, int ms = kCupsAnswerMs
     return std::move(shared->result);
 }
 
-QString cupsPort(const QString& queue)
+using Clock = std::chrono::steady_clock;
+
+// How often a wait on the scheduler looks whether its time is up or its caller has gone, and how
+// much earlier than its caller's bound a worker's own deadline lies, so that it has ended by then.
+constexpr double kCupsPollSeconds = 0.1;
+constexpr int kCupsSlackMs = 200;
+
+Clock::time_point cupsDeadline(int boundMs)
 {
-    QString port = QStringLiteral("CUPS:");
-    const QByteArray name = queue.toUtf8();
-    if (cups_dest_t* dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, name.constData(), nullptr)) {
-        if (const char* uri = cupsGetOption("device-uri", dest->num_options, dest->options); uri && *uri)
-            port = QString::fromUtf8(uri);
-        cupsFreeDests(1, dest);
+    return Clock::now() + std::chrono::milliseconds(boundMs - kCupsSlackMs);
+}
+
+struct IppDelete {
+    void operator()(ipp_t* ipp) const { ippDelete(ipp); }
+};
+using IppAnswer = std::unique_ptr<ipp_t, IppDelete>;
+
+// A connection of the layer's own to the scheduler: every wait on it ends by its deadline, or as
+// soon as its caller has given up. libcups' default connection waits as long as the scheduler makes
+// it, so no call of the layer goes over that one.
+class SchedulerConnection {
+public:
+    explicit SchedulerConnection(Clock::time_point deadline, const std::atomic<bool>* abandoned = nullptr)
+        : m_deadline(deadline), m_abandoned(abandoned)
+    {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(m_deadline - Clock::now()).count();
+        if (left <= 0 || timeIsUp())
+            return;
+        m_http = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, int(left), nullptr);
+        if (!m_http) {
+            m_failure = QStringLiteral("The print scheduler cannot be reached: %1")
+                            .arg(QString::fromUtf8(cupsLastErrorString()));
+            return;
+        }
+        httpSetTimeout(m_http, kCupsPollSeconds, &SchedulerConnection::keepWaiting, this);
     }
-    return port.replace(QLatin1Char(','), QLatin1String("%2C"));
+    ~SchedulerConnection()
+    {
+        if (m_http)
+            httpClose(m_http);
+    }
+    SchedulerConnection(const SchedulerConnection&) = delete;
+    SchedulerConnection& operator=(const SchedulerConnection&) = delete;
+
+    http_t* http() const { return m_http; }
+    bool isOpen() const { return m_http != nullptr; }
+    bool timeIsUp() const { return Clock::now() >= m_deadline || (m_abandoned && m_abandoned->load()); }
+
+    // A request and the scheduler's answer to it; none when no answer came.
+    IppAnswer ask(ipp_t* request, const QByteArray& resource)
+    {
+        if (!m_http) {
+            ippDelete(request);
+            return nullptr;
+        }
+        return IppAnswer(cupsDoRequest(m_http, request, resource.constData()));
+    }
+
+    // Why the last request on the connection failed: the scheduler's own words when it answered.
+    QString failure() const
+    {
+        if (!m_failure.isEmpty())
+            return m_failure;
+        if (!m_http || httpError(m_http) == ETIMEDOUT || timeIsUp())
+            return schedulerSilent();
+        const QString text = QString::fromUtf8(cupsLastErrorString()).trimmed();
+        return text.isEmpty() ? runtime::errorText(runtime::errPrinterError) : text;
+    }
+    // Why an answer did not come back.
+    QString lostAnswer() const
+    {
+        if (!m_http || httpError(m_http) == ETIMEDOUT || timeIsUp())
+            return schedulerSilent();
+        const QString text = QStringLiteral("The print scheduler's answer did not come back");
+        return httpError(m_http) == 0 ? text + QLatin1Char('.')
+                                      : text + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(httpError(m_http)));
+    }
+
+private:
+    static int keepWaiting(http_t*, void* self) { return !static_cast<SchedulerConnection*>(self)->timeIsUp(); }
+
+    Clock::time_point m_deadline;
+    const std::atomic<bool>* m_abandoned;
+    http_t* m_http = nullptr;
+    QString m_failure;
+};
+
+// A request about a queue (and one of its jobs), from this user.
+ipp_t* queueRequest(ipp_op_t operation, const QByteArray& queue, int job = 0)
+{
+    ipp_t* request = ippNewRequest(operation);
+    char uri[HTTP_MAX_URI];
+    httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", ippPort(), "/printers/%s",
+                     queue.constData());
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
+    if (job > 0)
+        ippAddInteger(request, IPP_TAG_OPERATION, IPP_TAG_INTEGER, "job-id", job);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
+    return request;
+}
+
+QByteArray queueResource(const QByteArray& queue) { return QByteArrayLiteral("/printers/") + queue; }
+
+// The scheduler's name of a queue: the part before an instance name.
+QByteArray schedulerQueue(const QString& queue) { return queue.section(QLatin1Char('/'), 0, 0).toUtf8(); }
+
+// What a queue says of itself: its device and its own defaults for a job (0 when it has none).
+struct QueueAttributes {
+    QString deviceUri;
+    QString mediaDefault;
+    int orientationDefault = 0;
+};
+
+std::optional<QueueAttributes> queueAttributes(SchedulerConnection& connection, const QByteArray& queue)
+{
+    ipp_t* request = queueRequest(IPP_OP_GET_PRINTER_ATTRIBUTES, queue);
+    static const char* const wanted[] = {"device-uri", "media-default", "orientation-requested-default"};
+    ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 3, nullptr, wanted);
+    const IppAnswer answer = connection.ask(request, queueResource(queue));
+    if (!answer || ippGetStatusCode(answer.get()) >= IPP_STATUS_REDIRECTION_OTHER_SITE)
+        return std::nullopt;
+    QueueAttributes attributes;
+    if (ipp_attribute_t* a = ippFindAttribute(answer.get(), "device-uri", IPP_TAG_URI))
+        attributes.deviceUri = QString::fromUtf8(ippGetString(a, 0, nullptr));
+    if (ipp_attribute_t* a = ippFindAttribute(answer.get(), "media-default", IPP_TAG_ZERO);
+        a && (ippGetValueTag(a) == IPP_TAG_KEYWORD || ippGetValueTag(a) == IPP_TAG_NAME))
+        attributes.mediaDefault = QString::fromUtf8(ippGetString(a, 0, nullptr));
+    if (ipp_attribute_t* a = ippFindAttribute(answer.get(), "orientation-requested-default", IPP_TAG_ENUM))
+        attributes.orientationDefault = ippGetInteger(a, 0);
+    return attributes;
 }
 
 // What the scheduler lists: each queue with its port, and its default queue.
@@ -122,80 +242,169 @@ struct CupsListing {
 
 CupsListing listCupsQueues()
 {
+    const Clock::time_point deadline = cupsDeadline(kCupsAnswerMs);
     CupsListing listing;
-    for (const QString& name : QPrinterInfo::availablePrinterNames())
-        listing.queues.emplace_back(name, cupsPort(name));
+    const QStringList names = QPrinterInfo::availablePrinterNames();
+    SchedulerConnection connection(deadline);
+    for (const QString& name : names) {
+        QString port = QStringLiteral("CUPS:");
+        if (const auto attributes = queueAttributes(connection, schedulerQueue(name)); attributes && !attributes->deviceUri.isEmpty())
+            port = attributes->deviceUri;
+        listing.queues.emplace_back(name, port.replace(QLatin1Char(','), QLatin1String("%2C")));
+    }
     if (!listing.queues.empty())
         listing.defaultQueue = QPrinterInfo::defaultPrinterName();
     return listing;
 }
 
 // How long the interface thread waits for a job to reach the scheduler: the file goes over a local
-// connection, well within this even for a long document.
+// connection, well within this even for a long document. The last part of it is kept for settling a
+// job whose document the scheduler did not answer.
 constexpr int kCupsJobMs = 5000;
+constexpr auto kSettleReserve = std::chrono::milliseconds(1000);
 
 using JobOptions = QList<QPair<QByteArray, QByteArray>>;
 
-// A job's PDF file handed to a queue on a connection of its own: the job, its one document, its end.
-// Empty when the scheduler took the job, else the reason it did not. A job that the caller has given
-// up on by the time the scheduler makes it is cancelled, so it never prints behind a reported failure.
-QString sendJob(const QString& queue, const QString& file, const JobOptions& options, const std::atomic<bool>& abandoned)
+// Jobs that were to be cancelled while the scheduler did not answer: each is cancelled at the next
+// job's contact, so it does not print long after its failure was reported. Never destroyed: a
+// job's worker may still run while the program ends.
+struct StrandedJobs {
+    std::mutex mutex;
+    std::vector<std::pair<QByteArray, int>> jobs;
+};
+
+StrandedJobs& strandedJobs()
 {
-    http_t* http = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, kCupsAnswerMs,
-                                nullptr);
-    if (!http)
-        return QStringLiteral("The print scheduler cannot be reached: %1").arg(QString::fromUtf8(cupsLastErrorString()));
-    // A wait that runs out gives up the request instead of waiting again.
-    httpSetTimeout(http, kCupsAnswerMs / 1000.0, [](http_t*, void*) { return 0; }, nullptr);
+    static auto* jobs = new StrandedJobs;
+    return *jobs;
+}
+
+// Any answer settles a cancellation: the job is cancelled now, or was already done or gone.
+bool cancelJob(SchedulerConnection& connection, const QByteArray& queue, int job)
+{
+    return bool(connection.ask(queueRequest(IPP_OP_CANCEL_JOB, queue, job), QByteArrayLiteral("/jobs/")));
+}
+
+void cancelStrandedJobs(SchedulerConnection& connection)
+{
+    StrandedJobs& stranded = strandedJobs();
+    std::vector<std::pair<QByteArray, int>> jobs;
+    {
+        const std::lock_guard lock(stranded.mutex);
+        jobs.swap(stranded.jobs);
+    }
+    std::vector<std::pair<QByteArray, int>> left;
+    for (const auto& [queue, job] : jobs)
+        if (!cancelJob(connection, queue, job))
+            left.emplace_back(queue, job);
+    const std::lock_guard lock(stranded.mutex);
+    stranded.jobs.insert(stranded.jobs.end(), left.begin(), left.end());
+}
+
+int jobState(SchedulerConnection& connection, const QByteArray& queue, int job)
+{
+    ipp_t* request = queueRequest(IPP_OP_GET_JOB_ATTRIBUTES, queue, job);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr, "job-state");
+    const IppAnswer answer = connection.ask(request, QByteArrayLiteral("/jobs/"));
+    ipp_attribute_t* state = answer ? ippFindAttribute(answer.get(), "job-state", IPP_TAG_ENUM) : nullptr;
+    return state ? ippGetInteger(state, 0) : 0;
+}
+
+// The scheduler's answer to the end of a document says it took the document.
+bool tookDocument(ipp_t* answer)
+{
+    if (ippGetStatusCode(answer) > IPP_STATUS_OK_EVENTS_COMPLETE)
+        return false;
+    ipp_attribute_t* state = ippFindAttribute(answer, "job-state", IPP_TAG_ENUM);
+    return !state || ippGetInteger(state, 0) < IPP_JSTATE_CANCELED;
+}
+
+// A job's PDF document (read from the descriptor) handed to a queue on a connection of the job's
+// own: the job, its one document, its end. Empty when the scheduler's answer to the end of the
+// document came back and says it took it, else why not. Every wait ends by the deadline. A job made
+// whose document the scheduler did not take by its own word is cancelled, so it never prints behind
+// a reported failure, unless the scheduler says it has already printed it.
+QString sendJob(const QString& queue, int document, const JobOptions& options, const std::atomic<bool>& abandoned,
+                Clock::time_point deadline)
+{
+    const QByteArray name = schedulerQueue(queue);
+    const QByteArray resource = queueResource(name);
+    SchedulerConnection connection(deadline - kSettleReserve, &abandoned);
+    if (!connection.isOpen())
+        return connection.failure();
+    cancelStrandedJobs(connection);
+
     std::vector<cups_option_t> opts;
     for (const auto& [key, value] : options)
         opts.push_back(cups_option_t{const_cast<char*>(key.constData()), const_cast<char*>(value.constData())});
-    const QByteArray name = queue.section(QLatin1Char('/'), 0, 0).toUtf8();
-    const auto lastError = [&] {
-        if (httpError(http) == ETIMEDOUT)
-            return schedulerSilent();
-        const QString text = QString::fromUtf8(cupsLastErrorString()).trimmed();
-        return text.isEmpty() ? runtime::errorText(runtime::errPrinterError) : text;
-    };
+    ipp_t* create = queueRequest(IPP_OP_CREATE_JOB, name);
+    ippAddString(create, IPP_TAG_OPERATION, IPP_TAG_NAME, "job-name", nullptr, "kestrane");
+    cupsEncodeOptions2(create, int(opts.size()), opts.data(), IPP_TAG_OPERATION);
+    cupsEncodeOptions2(create, int(opts.size()), opts.data(), IPP_TAG_JOB);
+    const IppAnswer created = connection.ask(create, resource);
+    ipp_attribute_t* id = created && ippGetStatusCode(created.get()) <= IPP_STATUS_OK_EVENTS_COMPLETE
+                              ? ippFindAttribute(created.get(), "job-id", IPP_TAG_INTEGER)
+                              : nullptr;
+    const int job = id ? ippGetInteger(id, 0) : 0;
+    if (job <= 0)
+        return connection.failure();
 
-    QString failure;
-    const int job = cupsCreateJob(http, name.constData(), "kestrane", int(opts.size()), opts.empty() ? nullptr : opts.data());
-    if (job <= 0) {
-        failure = lastError();
-        if (httpError(http) != ETIMEDOUT && !abandoned) {
-            if (cups_dest_t* dest = cupsGetNamedDest(http, name.constData(), nullptr))
-                cupsFreeDests(1, dest);
-            else
-                failure = QStringLiteral("The printer %1 does not exist.").arg(queue);
+    ipp_t* send = queueRequest(IPP_OP_SEND_DOCUMENT, name, job);
+    ippAddString(send, IPP_TAG_OPERATION, IPP_TAG_NAME, "document-name", nullptr, "kestrane");
+    ippAddString(send, IPP_TAG_OPERATION, IPP_TAG_MIMETYPE, "document-format", nullptr, CUPS_FORMAT_PDF);
+    ippAddBoolean(send, IPP_TAG_OPERATION, "last-document", 1);
+    bool written = !abandoned
+                   && cupsSendRequest(connection.http(), send, resource.constData(), CUPS_LENGTH_VARIABLE) == HTTP_STATUS_CONTINUE;
+    ippDelete(send);
+    std::vector<char> buffer(64 * 1024);
+    for (off_t at = 0; written && !abandoned;) {
+        const ssize_t n = ::pread(document, buffer.data(), buffer.size(), at);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            written = n == 0;
+            break;
         }
-    } else {
-        QFile in(file);
-        bool sent = !abandoned && in.open(QIODevice::ReadOnly)
-                    && cupsStartDocument(http, name.constData(), job, "kestrane", CUPS_FORMAT_PDF, 1) == HTTP_STATUS_CONTINUE;
-        while (sent && !abandoned && !in.atEnd()) {
-            const QByteArray chunk = in.read(64 * 1024);
-            sent = !chunk.isEmpty() && cupsWriteRequestData(http, chunk.constData(), size_t(chunk.size())) == HTTP_STATUS_CONTINUE;
-        }
-        if (sent && !abandoned)
-            sent = cupsFinishDocument(http, name.constData()) < IPP_STATUS_REDIRECTION_OTHER_SITE;
-        if (!sent || abandoned) {
-            failure = lastError();
-            cupsCancelJob2(http, name.constData(), job, 0);
-        }
+        at += n;
+        written = cupsWriteRequestData(connection.http(), buffer.data(), size_t(n)) == HTTP_STATUS_CONTINUE;
     }
-    httpClose(http);
+    bool answered = false;
+    QString failure;
+    if (written && !abandoned) {
+        const IppAnswer answer(cupsGetResponse(connection.http(), resource.constData()));
+        if (answer && tookDocument(answer.get()))
+            return {};
+        answered = bool(answer);
+        failure = answered ? connection.failure() : connection.lostAnswer();
+    } else {
+        failure = connection.failure();
+    }
+
+    // The scheduler has not said it took the document. When no answer came, it may have taken it
+    // all the same: it is asked about the job, on a connection of its own in the time kept for this.
+    SchedulerConnection settling(deadline);
+    if (!answered && !abandoned && jobState(settling, name, job) == IPP_JSTATE_COMPLETED)
+        return {};
+    if (!cancelJob(settling, name, job)) {
+        const std::lock_guard lock(strandedJobs().mutex);
+        strandedJobs().jobs.emplace_back(name, job);
+    }
     return failure;
 }
 
-// The job handed to the queue with a bound on the wait; the spool file goes once the job is sent.
-QString submitToQueue(const QString& queue, const QString& file, const JobOptions& options)
+// The job handed to the queue with a bound on the wait. The job takes the spool file's descriptor
+// (the file has no name any more) and closes it when it is done.
+QString submitToQueue(const QString& queue, int document, const JobOptions& options)
 {
     auto abandoned = std::make_shared<std::atomic<bool>>(false);
+    const Clock::time_point deadline = cupsDeadline(kCupsJobMs);
     const std::optional<QString> failure = withinCupsBound<QString>(
         [=] {
-            const QString result = sendJob(queue, file, options, *abandoned);
-            QFile::remove(file);
-            return result;
+            struct Closer {
+                int fd;
+                ~Closer() { ::close(fd); }
+            } closer{document};
+            return sendJob(queue, document, options, *abandoned, deadline);
         },
         kCupsJobMs);
     if (failure)
@@ -353,10 +562,34 @@ struct CupsSetup {
     QList<QPageSize> pageSizes;
     bool customPageSizes = false;
     QList<int> resolutions;
+    // The queue's own defaults for a job, where it has them and the printer offers them.
+    std::optional<QPageSize> defaultPaper;
+    std::optional<QPageLayout::Orientation> defaultOrientation;
 };
+
+// The paper of the printer's offer that a scheduler's media name (na_letter_8.5x11in, iso_a4_210x297mm)
+// stands for: by the driver's name for it, else by its size.
+std::optional<QPageSize> offeredPaper(const QString& media, const QList<QPageSize>& offered)
+{
+    const pwg_media_t* pwg = pwgMediaForPWG(media.toUtf8().constData());
+    if (!pwg)
+        return std::nullopt;
+    if (pwg->ppd)
+        for (const QPageSize& size : offered)
+            if (size.key() == QLatin1String(pwg->ppd))
+                return size;
+    const QPageSize bySize(QSizeF(pwg->width / 100.0, pwg->length / 100.0), QPageSize::Millimeter, QString(),
+                           QPageSize::FuzzyMatch);
+    if (bySize.id() != QPageSize::Custom)
+        for (const QPageSize& size : offered)
+            if (size.id() == bySize.id())
+                return size;
+    return std::nullopt;
+}
 
 CupsSetup setUpCupsPrinter(const QString& queue)
 {
+    const Clock::time_point deadline = cupsDeadline(kCupsAnswerMs);
     CupsSetup setup;
     const QPrinterInfo info = QPrinterInfo::printerInfo(queue);
     if (info.isNull())
@@ -365,6 +598,19 @@ CupsSetup setUpCupsPrinter(const QString& queue)
     setup.customPageSizes = info.supportsCustomPageSizes();
     setup.resolutions = info.supportedResolutions();
     setup.printer = std::make_unique<QPrinter>(info, QPrinter::HighResolution);
+    // The print engine starts every queue on its own default paper; the queue's own paper and
+    // orientation are what its jobs get when nobody chooses.
+    SchedulerConnection connection(deadline);
+    if (const auto attributes = queueAttributes(connection, schedulerQueue(queue))) {
+        setup.defaultPaper = offeredPaper(attributes->mediaDefault, setup.pageSizes);
+        switch (attributes->orientationDefault) {
+        case IPP_ORIENT_PORTRAIT:
+        case IPP_ORIENT_REVERSE_PORTRAIT: setup.defaultOrientation = QPageLayout::Portrait; break;
+        case IPP_ORIENT_LANDSCAPE:
+        case IPP_ORIENT_REVERSE_LANDSCAPE: setup.defaultOrientation = QPageLayout::Landscape; break;
+        default: break;
+        }
+    }
     return setup;
 }
 
@@ -403,6 +649,9 @@ struct PrinterObject::State {
     std::unique_ptr<QPainter> painter;
     int16_t page = 0;
     QString jobFile;                // the PDF printer's file, or the file a queue's job is spooled to
+    // The spool file of a queue's job, read through this descriptor: its name goes once the print
+    // engine has opened it, so no spool file outlives its job or the program.
+    int spoolFd = -1;
     std::optional<size_t> pdfJob;   // this job's entry of pdfJobs
     bool pageStarted = false;       // the open page has had output (its settings are taken)
     // Why output since the last end of a job could not start a job: the job that the caller meant
@@ -499,11 +748,12 @@ struct PrinterObject::State {
     {
         if (!isPdf()) {
             // Not named ".pdf": that would turn the printer into a plain PDF writer with no queue.
-            QTemporaryFile spool(QDir(QDir::tempPath()).filePath(QStringLiteral("kestrane-job-XXXXXX.spool")));
-            spool.setAutoRemove(false);
-            if (!spool.open())
-                raiseError(runtime::errPrinterError, spool.errorString());
-            return spool.fileName();
+            QByteArray spool = QFile::encodeName(QDir(QDir::tempPath()).filePath(QStringLiteral("kestrane-job-XXXXXX.spool")));
+            const int fd = ::mkostemps(spool.data(), int(std::strlen(".spool")), O_CLOEXEC);
+            if (fd < 0)
+                raiseError(runtime::errPrinterError, QString::fromLocal8Bit(std::strerror(errno)));
+            spoolFd = fd;
+            return QFile::decodeName(spool);
         }
         const QString folder = pdfFolder();
         if (folder.isEmpty() || !QDir().mkpath(folder))
@@ -535,9 +785,13 @@ struct PrinterObject::State {
         if (isPdf())
             global().lastJobFile = name;
         auto p = std::make_unique<QPainter>();
-        if (!p->begin(printer.get())) {
+        const bool begun = p->begin(printer.get());
+        if (spoolFd >= 0)
+            QFile::remove(name);
+        if (!begun) {
             QFile::remove(jobFile);
             jobFile.clear();
+            closeSpool();
             raiseError(runtime::errPrinterError);
         }
         painter = std::move(p);
@@ -570,13 +824,16 @@ struct PrinterObject::State {
         takePageSettings();
         const std::optional<size_t> job = pdfJob;
         bool ended = false;
-        const QString file = closeOutput(&ended);
+        int spool = -1;
+        const QString file = closeOutput(&ended, &spool);
         QString failure;
-        if (!ended || !wholePdf(file)) {
+        if (!ended || !wholePdf(file, spool)) {
             failure = unfinishedFile(file);
             QFile::remove(file);
+            if (spool >= 0)
+                ::close(spool);
         } else if (!isPdf()) {
-            failure = submitToQueue(device->DeviceName(), file, queueOptions());
+            failure = submitToQueue(device->DeviceName(), spool, queueOptions());
         }
         // A job that did not go out is no job of the PDF printer.
         if (!failure.isEmpty() && job && *job + 1 == global().pdfJobs.size())
@@ -584,12 +841,17 @@ struct PrinterObject::State {
         return failure;
     }
 
-    // Ends the painter and forgets the job; its file.
-    QString closeOutput(bool* ended = nullptr)
+    // Ends the painter and forgets the job; its file, and the descriptor of a queue's spool file
+    // when the caller takes it (else it is closed).
+    QString closeOutput(bool* ended = nullptr, int* spool = nullptr)
     {
         const bool done = painter->end();
         if (ended)
             *ended = done;
+        if (spool)
+            *spool = std::exchange(spoolFd, -1);
+        else
+            closeSpool();
         painter.reset();
         page = 0;
         pdfJob.reset();
@@ -597,14 +859,27 @@ struct PrinterObject::State {
         return std::exchange(jobFile, QString());
     }
 
-    // A PDF file that was written to its end (a full disk leaves it empty or cut short).
-    static bool wholePdf(const QString& file)
+    void closeSpool()
     {
-        QFile f(file);
-        if (!f.open(QIODevice::ReadOnly) || f.size() < 16)
+        if (spoolFd >= 0)
+            ::close(std::exchange(spoolFd, -1));
+    }
+
+    // A PDF file that was written to its end (a full disk leaves it empty or cut short): a queue's
+    // spool file read through its descriptor, the PDF printer's by its name.
+    static bool wholePdf(const QString& file, int spool)
+    {
+        QFile named(file);
+        if (spool < 0 && !named.open(QIODevice::ReadOnly))
             return false;
-        f.seek(std::max<qint64>(0, f.size() - 64));
-        return f.read(64).contains("%%EOF");
+        const int fd = spool >= 0 ? spool : named.handle();
+        struct stat st {};
+        if (::fstat(fd, &st) != 0 || st.st_size < 16)
+            return false;
+        char tail[64];
+        const off_t from = std::max<off_t>(0, st.st_size - off_t(sizeof tail));
+        const ssize_t n = ::pread(fd, tail, sizeof tail, from);
+        return n > 0 && QByteArray::fromRawData(tail, int(n)).contains("%%EOF");
     }
 
     // Why a job's file did not come out whole: the file system's word for it, learnt by writing a
@@ -689,6 +964,10 @@ std::unique_ptr<PrinterObject::State> makeState(const PrinterDevice* device)
         s->pageSizes = setup->pageSizes;
         s->customPageSizes = setup->customPageSizes;
         s->resolutions = setup->resolutions;
+        if (setup->defaultPaper)
+            s->printer->setPageSize(*setup->defaultPaper);
+        if (setup->defaultOrientation)
+            s->printer->setPageOrientation(*setup->defaultOrientation);
     }
     s->printer->setFullPage(true);
     s->printer->setCopyCount(1);

@@ -25,8 +25,12 @@
 //
 // The CUPS scheduler is asked with a bound of a few seconds (listing its queues, making a queue's
 // printer, taking a job): a scheduler that does not answer by then leaves no printer, or fails
-// the job, instead of holding the caller. A queue's job is spooled to a file and handed to the
-// scheduler when the job ends.
+// the job, instead of holding the caller. A queue's printer starts with the queue's own default
+// paper and orientation. A queue's job is spooled to a file that has no name once it is open (so
+// none outlives the job or the program) and handed to the scheduler when the job ends, every call
+// of it over a connection of the job's own within the job's bound. The job is sent only when the
+// scheduler's answer to the end of its document says it took it (or, with that answer lost, the
+// scheduler says it has printed the job); otherwise the job is cancelled and its end fails.
 #include <QList>
 #include <QString>
 #include <QStringList>

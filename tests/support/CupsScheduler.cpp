@@ -146,8 +146,13 @@ CupsScheduler::CupsScheduler(const QString& queueName) : d(std::make_unique<Impl
         "PageLog %1/log/page_log\n"
         "Sandboxing Relaxed\n").arg(dir));
 
+    // The machine's own paper, as the scheduler sees it, is not the queue's.
+    writeFile(dir + QStringLiteral("/etc/papersize"), QStringLiteral("a4\n"));
+    const QByteArray paperConf = (dir + QStringLiteral("/etc/papersize")).toLocal8Bit();
+
     const pid_t pid = fork();
     if (pid == 0) {
+        setenv("PAPERCONF", paperConf.constData(), 1);
         const QByteArray conf = (dir + QStringLiteral("/etc/cupsd.conf")).toLocal8Bit();
         const QByteArray files = (dir + QStringLiteral("/etc/cups-files.conf")).toLocal8Bit();
         execlp("cupsd", "cupsd", "-f", "-c", conf.constData(), "-s", files.constData(), static_cast<char*>(nullptr));
@@ -249,6 +254,19 @@ bool CupsScheduler::rejectJobs()
 bool CupsScheduler::deleteQueue()
 {
     return run(QStringLiteral("lpadmin"), {QStringLiteral("-h"), d->server, QStringLiteral("-x"), d->queue}) == 0;
+}
+
+bool CupsScheduler::setQueueDefault(const QString& key, const QString& value)
+{
+    return run(QStringLiteral("lpadmin"), {QStringLiteral("-h"), d->server, QStringLiteral("-p"), d->queue,
+                                           QStringLiteral("-o"), key + QLatin1Char('=') + value}) == 0;
+}
+
+QString CupsScheduler::pendingJobs() const
+{
+    QString list;
+    run(QStringLiteral("lpstat"), {QStringLiteral("-h"), d->server, QStringLiteral("-o")}, &list);
+    return list.trimmed();
 }
 
 QString CupsScheduler::jobs() const

@@ -2,7 +2,7 @@
 // A private CUPS scheduler for the printing tests: its own configuration folder and port, one queue
 // whose device writes every job into a file, and the process pointed at it, so that the printers the
 // platform lists are this scheduler's queues. Stopped (and the process pointed back) when the object
-// goes.
+// goes. The scheduler's machine paper is A4, its queue's own default paper Letter.
 #include <QString>
 #include <memory>
 
@@ -31,8 +31,12 @@ public:
     // The queue refuses new jobs; the queue is deleted. False when the scheduler did not do it.
     bool rejectJobs();
     bool deleteQueue();
+    // Sets one of the queue's defaults for jobs (lpadmin -o key=value); false when refused.
+    bool setQueueDefault(const QString& key, const QString& value);
     // The jobs the scheduler holds or has done, as lpstat lists them.
     QString jobs() const;
+    // The jobs that have not ended (pending, held or printing).
+    QString pendingJobs() const;
     // The bytes of the scheduler's job records (each job's attributes, options among them).
     QByteArray jobRecords() const;
 

@@ -1,14 +1,25 @@
 // The printers of a CUPS scheduler of the test's own (one queue whose device writes a file): a job
 // that goes out, and the ways a job does not: a queue that refuses jobs, a queue deleted after the
-// printers were listed, a scheduler that stops answering before or after the listing.
+// printers were listed, a scheduler that stops answering before or after the listing or in the
+// middle of a document, an answer to the document that comes late, is cut off or never comes (a
+// proxy of the tests' own between the printer and the scheduler). The queue's own defaults.
 #include "platform/printing/Printer.h"
 
 #include "platform/runtime/Errors.h"
 #include "tests/support/CupsScheduler.h"
+#include "tests/support/IppProxy.h"
 #include "tests/support/TestEnvironment.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QDirIterator>
+#include <QProcess>
+#include <QThread>
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <cstdio>
 #include <memory>
 
 using namespace platform::printing;
@@ -57,6 +68,44 @@ protected:
     }
 
     std::unique_ptr<testenv::CupsScheduler> cups;
+};
+
+// The spool files of jobs below a folder.
+QStringList spoolFiles(const QString& folder)
+{
+    QStringList files;
+    QDirIterator it(folder, {QStringLiteral("kestrane-job-*")}, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files << it.next();
+    return files;
+}
+
+int threadCount() { return int(QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size()); }
+
+bool waitUntil(const std::function<bool()>& done, int ms)
+{
+    QDeadlineTimer deadline(ms);
+    while (!done()) {
+        if (deadline.hasExpired())
+            return false;
+        QThread::msleep(50);
+    }
+    return true;
+}
+
+// The temporary folder of the process, a fresh one while it lives.
+class OwnTempFolder {
+public:
+    OwnTempFolder() : m_path(testenv::makeTempSubdir(QStringLiteral("tmp"))), m_saved(qgetenv("TMPDIR"))
+    {
+        qputenv("TMPDIR", m_path.toLocal8Bit());
+    }
+    ~OwnTempFolder() { m_saved.isEmpty() ? qunsetenv("TMPDIR") : qputenv("TMPDIR", m_saved); }
+    const QString& path() const { return m_path; }
+
+private:
+    QString m_path;
+    QByteArray m_saved;
 };
 
 } // namespace
@@ -146,4 +195,175 @@ TEST_F(CupsPrinter, SchedulerThatStopsAfterTheListing)
     const auto [number, description] = failureOf([] { Printer().Width(); });
     EXPECT_EQ(number, 484);
     EXPECT_TRUE(description.contains("did not answer")) << qPrintable(description);
+}
+
+// A job is sent only when the scheduler's own answer to the end of its document says it took it.
+// Through a proxy that lets the answer come late, cuts the connection when it comes, or swallows
+// the document, and with a scheduler stopped in the middle of the document: either the job printed
+// and its end said nothing, or its end failed with 482 and the job printed nothing. A failed job is
+// cancelled, at the latest when the next job reaches the scheduler.
+TEST_F(CupsPrinter, JobIsSentOnlyWhenTheSchedulerTookItsDocument)
+{
+    using Fault = testenv::IppProxy::Fault;
+    enum class Outcome { Printed, Failed, Either };
+    struct Case {
+        const char* name;
+        Fault fault;
+        int lateMs;
+        bool stopScheduler;
+        Outcome outcome;
+    };
+    const Case cases[] = {
+        {"answer within the bound", Fault::Late, 1000, false, Outcome::Printed},
+        {"answer 7 s late", Fault::Late, 7000, false, Outcome::Either},
+        {"answer 4.5 s late", Fault::Late, 4500, false, Outcome::Either},
+        {"connection cut after the document", Fault::Cut, 0, false, Outcome::Either},
+        {"document swallowed", Fault::Swallow, 0, false, Outcome::Failed},
+        {"scheduler stopped in the middle of the document", Fault::Swallow, 0, true, Outcome::Failed},
+    };
+    for (const Case& c : cases) {
+        if (!cups)
+            cups = std::make_unique<testenv::CupsScheduler>(kQueue);
+        ASSERT_TRUE(cups->isRunning()) << c.name;
+        auto proxy = std::make_unique<testenv::IppProxy>(cups->server());
+        ASSERT_TRUE(proxy->isListening());
+        useSystemPrinters();
+        startJob(QStringLiteral("the first job"));
+        proxy->setFault(c.fault, c.lateMs);
+        if (c.stopScheduler)
+            proxy->onDocument([s = cups.get()] { s->pause(); });
+        const auto [number, description] = failureOf([] { Printer().EndDoc(); });
+        cups->resume();
+        proxy->onDocument({});
+        proxy->setFault(Fault::None);
+
+        if (c.outcome != Outcome::Either) {
+            EXPECT_EQ(number == 0, c.outcome == Outcome::Printed) << c.name << ": " << qPrintable(description);
+        }
+        if (number == 0) {
+            EXPECT_TRUE(cups->waitForOutput(20000)) << c.name;
+            EXPECT_TRUE(testenv::documentText(cups->outputFile()).contains("the first job")) << c.name;
+        } else {
+            EXPECT_EQ(number, 482) << c.name;
+            EXPECT_FALSE(description.isEmpty()) << c.name;
+            QThread::msleep(1000);
+            EXPECT_FALSE(testenv::documentText(cups->outputFile()).contains("the first job")) << c.name;
+            // The next job goes out, and no job of the failed one is left to print.
+            startJob(QStringLiteral("the next job"));
+            EXPECT_EQ(failureOf([] { Printer().EndDoc(); }).first, 0) << c.name;
+            EXPECT_TRUE(cups->waitForOutput(20000)) << c.name << ": " << qPrintable(cups->jobs());
+            EXPECT_TRUE(cups->pendingJobs().isEmpty()) << c.name << ": " << qPrintable(cups->pendingJobs());
+            EXPECT_FALSE(testenv::documentText(cups->outputFile()).contains("the first job")) << c.name;
+        }
+        proxy.reset();
+        resetPrinters();
+        cups.reset();
+    }
+}
+
+// Every call of a job has the job's bound: prints to a stopped scheduler leave no thread behind
+// once they have failed, and no job ever leaves a spool file in the temporary folder.
+TEST_F(CupsPrinter, JobsToAStoppedSchedulerLeaveNoThreadOrSpoolFile)
+{
+    OwnTempFolder tmp;
+    startJob(QStringLiteral("before the stop"));
+    ASSERT_EQ(failureOf([] { Printer().EndDoc(); }).first, 0);
+    ASSERT_TRUE(cups->waitForOutput()) << qPrintable(cups->errorLog());
+    int before = 0;
+    // The finished job's worker may take a moment to go.
+    waitUntil([&] { const int n = threadCount(); const bool same = n == before; before = n; return same; }, 2000);
+
+    cups->pause();
+    for (int i = 0; i < 2; ++i) {
+        startJob(QStringLiteral("never printed"));
+        EXPECT_TRUE(spoolFiles(tmp.path()).isEmpty()) << qPrintable(spoolFiles(tmp.path()).join(' '));
+        const auto [number, description] = failureOf([] { Printer().EndDoc(); });
+        EXPECT_EQ(number, 482);
+        EXPECT_TRUE(description.contains("did not answer")) << qPrintable(description);
+    }
+    EXPECT_TRUE(waitUntil([&] { return threadCount() <= before; }, 2000)) << threadCount() << " threads, " << before << " before";
+    EXPECT_TRUE(spoolFiles(tmp.path()).isEmpty()) << qPrintable(spoolFiles(tmp.path()).join(' '));
+}
+
+// Run as a child process by the next test: makes the queue's printer, says so, and prints when it
+// is told to.
+TEST(CupsPrinterChild, DISABLED_PrintsWhenTold)
+{
+    useSystemPrinters();
+    ASSERT_EQ(Printer().DeviceName(), kQueue);
+    std::puts("ready");
+    std::fflush(stdout);
+    char line[16];
+    ASSERT_TRUE(std::fgets(line, sizeof line, stdin));
+    Printer().Print(QStringLiteral("from the child"));
+    Printer().EndDoc();
+}
+
+// A program that ends while its job waits for a stopped scheduler leaves no spool file, not even
+// when it is killed.
+TEST_F(CupsPrinter, ProgramThatEndsWhileItsJobWaitsLeavesNoSpoolFile)
+{
+    const QString tmp = testenv::makeTempSubdir(QStringLiteral("child-tmp"));
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("TMPDIR"), tmp);
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_filter=CupsPrinterChild.DISABLED_PrintsWhenTold"),
+                 QStringLiteral("--gtest_also_run_disabled_tests")});
+    QByteArray said;
+    ASSERT_TRUE(waitUntil([&] { child.waitForReadyRead(50); said += child.readAllStandardOutput(); return said.contains("ready\n"); }, 30000))
+        << said.constData();
+    cups->pause();
+    child.write("go\n");
+    child.waitForBytesWritten(1000);
+    // The child's job is open and waits for the scheduler now.
+    QThread::msleep(1500);
+    EXPECT_EQ(child.state(), QProcess::Running);
+    EXPECT_TRUE(spoolFiles(tmp).isEmpty()) << qPrintable(spoolFiles(tmp).join(' '));
+    ::kill(pid_t(child.processId()), SIGKILL);
+    child.waitForFinished(5000);
+    cups->resume();
+    EXPECT_TRUE(spoolFiles(tmp).isEmpty()) << qPrintable(spoolFiles(tmp).join(' '));
+}
+
+// A queue's printer starts with the queue's own default paper and orientation (the scheduler's
+// machine paper is A4), and a job that nobody set up prints on them.
+TEST_F(CupsPrinter, PrinterStartsWithTheQueuesOwnPaperAndOrientation)
+{
+    struct Case {
+        const char* name;
+        QString key, value;
+        int paper;
+        int orientation;
+        int width;
+    };
+    const Case cases[] = {
+        {"the queue as made: Letter", {}, {}, 1, 1, 12240},
+        {"A4", QStringLiteral("PageSize"), QStringLiteral("A4"), 9, 1, 11906},
+        {"landscape", QStringLiteral("orientation-requested-default"), QStringLiteral("4"), 1, 2, 15840},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(cups->setQueueDefault(QStringLiteral("PageSize"), QStringLiteral("Letter")));
+        if (!c.key.isEmpty()) {
+            ASSERT_TRUE(cups->setQueueDefault(c.key, c.value)) << c.name;
+        }
+        useSystemPrinters();
+        EXPECT_EQ(Printer().PaperSize(), c.paper) << c.name;
+        EXPECT_EQ(Printer().Orientation(), c.orientation) << c.name;
+        EXPECT_EQ(Printer().Width(), c.width) << c.name;
+        // A printer made current again starts on them too.
+        SetPrinter(0);
+        EXPECT_EQ(Printer().PaperSize(), c.paper) << c.name;
+        if (!c.key.isEmpty())
+            continue;
+        startJob(QStringLiteral("on the queue's paper"));
+        EXPECT_EQ(failureOf([] { Printer().EndDoc(); }).first, 0);
+        ASSERT_TRUE(cups->waitForOutput()) << qPrintable(cups->errorLog());
+        QProcess info;
+        info.start(QStringLiteral("pdfinfo"), {cups->outputFile()});
+        info.waitForFinished(20000);
+        EXPECT_TRUE(info.readAllStandardOutput().contains("612 x 792")) << c.name;
+    }
 }

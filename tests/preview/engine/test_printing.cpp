@@ -11,7 +11,9 @@
 #include "preview/engine/PreviewGlobals.h"
 #include "preview/engine/clsvPreview.h"
 #include "preview/window/frmWait.h"
+#include "tests/support/CupsScheduler.h"
 #include "tests/support/FullDisk.h"
+#include "tests/support/IppProxy.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <QDir>
@@ -590,4 +592,45 @@ TEST_F(Printing, RangeStopsAtThePageThatDidNotGoOut)
     doc.PrintPageRange("2,3");
     EXPECT_EQ(forms::testing::msgBoxes().size(), 1u);
     EXPECT_EQ(printed(), (std::vector<QStringList>{{"S2"}, {"S3"}}));
+}
+
+// A print queue whose scheduler never answers the end of the document (a proxy swallows it): the
+// print is reported once, a mode 0 document stays and a range stops at its first page; once the
+// scheduler answers, the same document prints and goes. The document is laid out on the queue's
+// own paper.
+TEST_F(Printing, PrintTheSchedulerDidNotAnswerIsReportedAndKeepsTheDocument)
+{
+    testenv::CupsScheduler cups(QStringLiteral("KestraneFile"));
+    ASSERT_TRUE(cups.isRunning()) << qPrintable(cups.errorLog());
+    testenv::IppProxy proxy(cups.server());
+    ASSERT_TRUE(proxy.isListening());
+    printing::useSystemPrinters();
+    // The document is laid out on the queue's own paper, Letter.
+    doc.Constructor();
+    EXPECT_EQ(doc.Width() + doc.MarginWidth(), 12240);
+    for (int16_t i = 0; i < 90; ++i)
+        addText(int16_t(i / 30), 1440, int16_t(1440 + 300 * (i % 30)), "record " + QString::number(i + 1));
+    // One answer more than the boxes expected: an unexpected box takes it instead of waiting.
+    for (int i = 0; i < 3; ++i)
+        forms::testing::answerNextMsgBox(forms::vbOK);
+
+    proxy.setFault(testenv::IppProxy::Fault::Swallow);
+    doc.EndDocument(Variant(int16_t(PREVIEW_PRINTER)));
+    EXPECT_EQ(doc.Count(), 90);
+    ASSERT_EQ(forms::testing::msgBoxes().size(), 1u);
+    EXPECT_TRUE(forms::testing::msgBoxes()[0].Prompt.contains("did not answer")) << qPrintable(forms::testing::msgBoxes()[0].Prompt);
+    EXPECT_EQ(forms::testing::msgBoxes()[0].Buttons, forms::vbOKOnly);
+    EXPECT_FALSE(frmWait::instance().isLoaded());
+    doc.PrintPageRange("1-3");
+    EXPECT_EQ(forms::testing::msgBoxes().size(), 2u);
+
+    proxy.setFault(testenv::IppProxy::Fault::None);
+    doc.EndDocument(Variant(int16_t(PREVIEW_PRINTER)));
+    EXPECT_EQ(forms::testing::msgBoxes().size(), 2u);
+    EXPECT_EQ(doc.Count(), 0);
+    ASSERT_TRUE(cups.waitForOutput()) << qPrintable(cups.errorLog());
+    const QString printed = testenv::documentText(cups.outputFile());
+    EXPECT_TRUE(printed.contains("record 1") && printed.contains("record 90"));
+    EXPECT_TRUE(cups.pendingJobs().isEmpty()) << qPrintable(cups.pendingJobs());
+    printing::resetPrinters();
 }

@@ -1,0 +1,272 @@
+#include "tests/support/IppProxy.h"
+
+#include <QByteArray>
+
+#include <cups/cups.h>
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <list>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace testenv {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// The start of a PDF file: where a job's document begins in the client's stream.
+const QByteArray kDocumentStart = QByteArrayLiteral("%PDF-");
+
+bool sendAll(int fd, const char* data, qsizetype size)
+{
+    while (size > 0) {
+        const ssize_t n = ::send(fd, data, size_t(size), MSG_NOSIGNAL);
+        if (n <= 0)
+            return false;
+        data += n;
+        size -= n;
+    }
+    return true;
+}
+
+// One client's connection and the forwarder's own connection to the scheduler.
+struct Link {
+    int client = -1;
+    int server = -1;
+    bool document = false;        // the client's stream has reached a document
+    QByteArray carry;             // the client's last bytes, for a start split across reads
+    QByteArray held;              // the scheduler's answer, held back while it is late
+    Clock::time_point heldUntil;
+    bool serverDone = false;      // the scheduler closed its side; the held answer ends the link
+
+    void close()
+    {
+        if (client >= 0)
+            ::close(client);
+        if (server >= 0)
+            ::close(server);
+        client = server = -1;
+    }
+};
+
+} // namespace
+
+struct IppProxy::Impl {
+    int listener = -1;
+    int wake[2] = {-1, -1};
+    int port = 0;
+    sockaddr_in target{};
+    std::thread loop;
+    std::atomic<bool> stopping{false};
+
+    std::mutex mutex;
+    Fault fault = Fault::None;
+    int lateMs = 0;
+    std::function<void()> hook;
+
+    QByteArray savedServer;
+    bool hadServer = false;
+
+    void run()
+    {
+        std::list<Link> links;
+        while (!stopping) {
+            std::vector<pollfd> fds{{listener, POLLIN, 0}, {wake[0], POLLIN, 0}};
+            int timeout = 50;
+            for (Link& l : links) {
+                fds.push_back({l.client, POLLIN, 0});
+                fds.push_back({l.serverDone ? -1 : l.server, POLLIN, 0});
+            }
+            ::poll(fds.data(), nfds_t(fds.size()), timeout);
+            if (fds[0].revents & POLLIN)
+                accept(links);
+            size_t i = 2;
+            for (Link& l : links) {
+                const short fromClient = fds[i++].revents;
+                const short fromServer = fds[i++].revents;
+                if (fromClient)
+                    clientData(l);
+                if (l.client >= 0 && fromServer)
+                    serverData(l);
+                if (l.client >= 0 && !l.held.isEmpty() && Clock::now() >= l.heldUntil) {
+                    sendAll(l.client, l.held.constData(), l.held.size());
+                    l.held.clear();
+                    if (l.serverDone)
+                        l.close();
+                }
+            }
+            links.remove_if([](const Link& l) { return l.client < 0; });
+        }
+        for (Link& l : links)
+            l.close();
+    }
+
+    void accept(std::list<Link>& links)
+    {
+        const int client = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+        if (client < 0)
+            return;
+        const int server = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (::connect(server, reinterpret_cast<const sockaddr*>(&target), sizeof target) != 0) {
+            ::close(server);
+            ::close(client);
+            return;
+        }
+        Link link;
+        link.client = client;
+        link.server = server;
+        links.push_back(link);
+    }
+
+    void clientData(Link& l)
+    {
+        char buffer[65536];
+        const ssize_t n = ::recv(l.client, buffer, sizeof buffer, 0);
+        if (n <= 0) {
+            l.close();
+            return;
+        }
+        QByteArray data(buffer, int(n));
+        Fault f;
+        std::function<void()> startHook;
+        {
+            const std::lock_guard lock(mutex);
+            f = fault;
+            startHook = hook;
+        }
+        if (l.document) {
+            if (f != Fault::Swallow)
+                sendAll(l.server, data.constData(), data.size());
+            return;
+        }
+        const QByteArray seen = l.carry + data;
+        const qsizetype at = seen.indexOf(kDocumentStart);
+        if (at < 0) {
+            l.carry = seen.right(kDocumentStart.size() - 1);
+            sendAll(l.server, data.constData(), data.size());
+            return;
+        }
+        // What comes before the document goes on; then the document, whole or not at all.
+        l.document = true;
+        const qsizetype start = std::max<qsizetype>(0, at - l.carry.size());
+        const qsizetype split = std::min<qsizetype>(data.size(), start + kDocumentStart.size());
+        sendAll(l.server, data.constData(), f == Fault::Swallow ? start : split);
+        if (startHook)
+            startHook();
+        if (f != Fault::Swallow)
+            sendAll(l.server, data.constData() + split, data.size() - split);
+    }
+
+    void serverData(Link& l)
+    {
+        char buffer[65536];
+        const ssize_t n = ::recv(l.server, buffer, sizeof buffer, 0);
+        if (n <= 0) {
+            if (l.held.isEmpty())
+                l.close();
+            else
+                l.serverDone = true;
+            return;
+        }
+        Fault f;
+        int late;
+        {
+            const std::lock_guard lock(mutex);
+            f = fault;
+            late = lateMs;
+        }
+        if (!l.document || f == Fault::None) {
+            sendAll(l.client, buffer, n);
+            return;
+        }
+        switch (f) {
+        case Fault::Late:
+            if (l.held.isEmpty())
+                l.heldUntil = Clock::now() + std::chrono::milliseconds(late);
+            l.held.append(buffer, int(n));
+            break;
+        case Fault::Cut:
+            l.close();
+            break;
+        default:
+            break;
+        }
+    }
+};
+
+IppProxy::IppProxy(const QString& target) : d(std::make_unique<Impl>())
+{
+    const QString host = target.section(QLatin1Char(':'), 0, 0);
+    d->target.sin_family = AF_INET;
+    d->target.sin_port = htons(uint16_t(target.section(QLatin1Char(':'), 1).toInt()));
+    ::inet_pton(AF_INET, host.toLatin1().constData(), &d->target.sin_addr);
+
+    d->listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof a;
+    const int on = 1;
+    ::setsockopt(d->listener, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    if (::bind(d->listener, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(d->listener, 64) != 0
+        || ::getsockname(d->listener, reinterpret_cast<sockaddr*>(&a), &len) != 0 || ::pipe2(d->wake, O_CLOEXEC) != 0) {
+        ::close(d->listener);
+        d->listener = -1;
+        return;
+    }
+    d->port = ntohs(a.sin_port);
+    d->loop = std::thread([this] { d->run(); });
+
+    d->hadServer = qEnvironmentVariableIsSet("CUPS_SERVER");
+    d->savedServer = qgetenv("CUPS_SERVER");
+    qputenv("CUPS_SERVER", server().toLatin1());
+    cupsSetServer(server().toLatin1().constData());
+}
+
+IppProxy::~IppProxy()
+{
+    if (d->loop.joinable()) {
+        d->stopping = true;
+        (void)!::write(d->wake[1], "x", 1);
+        d->loop.join();
+    }
+    for (int fd : {d->listener, d->wake[0], d->wake[1]})
+        if (fd >= 0)
+            ::close(fd);
+    if (d->port > 0) {
+        if (d->hadServer)
+            qputenv("CUPS_SERVER", d->savedServer);
+        else
+            qunsetenv("CUPS_SERVER");
+        cupsSetServer(d->hadServer ? d->savedServer.constData() : nullptr);
+    }
+}
+
+bool IppProxy::isListening() const { return d->port > 0; }
+QString IppProxy::server() const { return QStringLiteral("127.0.0.1:%1").arg(d->port); }
+
+void IppProxy::setFault(Fault fault, int lateMs)
+{
+    const std::lock_guard lock(d->mutex);
+    d->fault = fault;
+    d->lateMs = lateMs;
+}
+
+void IppProxy::onDocument(std::function<void()> hook)
+{
+    const std::lock_guard lock(d->mutex);
+    d->hook = std::move(hook);
+}
+
+} // namespace testenv
