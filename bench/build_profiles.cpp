@@ -1,8 +1,9 @@
 // bench-links: planner_core
 // The payoff model on large plans: buildProfiles for 20 creditors whose slowest payoff order takes about
 // 30 years, for 100 creditors, and for 2,000 creditors (the order by monthly interest is built again
-// every month). Reported as the median of the repetitions; the counters give the months of the slowest
-// scenario and of the minimum-payments plan.
+// every month). The 20 creditors' order table is built by the exchange rule itself, the larger plans'
+// by its n log n build. Reported as the median of the repetitions; the counters give the months of the
+// slowest scenario and of the minimum-payments plan.
 //
 // Its peer, timed in the same run: a plain-array simulation of the same plan (the minimum-payments
 // plan and the three payoff orders, month by month, in 64-bit fixed point with the same rounding and

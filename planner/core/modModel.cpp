@@ -288,6 +288,30 @@ void exchangeOrder(const std::vector<WorkingCreditor>& creditors, int direction,
     }
 }
 
+// Up to this many creditors the order table is built by the exchange rule itself: its n^2 / 2 steps
+// over a small table cost less than the n log n build with its sort and work arrays; above, the n log
+// n build keeps a plan of thousands of creditors (ordered again every month) fast.
+constexpr size_t kPlainOrderLimit = 48;
+
+// The exchange rule as it stands. Row j's creditor is carried down the table: each row i it is better
+// than (sign(carried - row i) equals the direction, which for finite values is a plain comparison)
+// takes it, and the row's old creditor is carried on; row j keeps what is carried at the end.
+template <int Direction>
+void exchangeRule(const std::vector<WorkingCreditor>& creditors, OrderTable& orderTable)
+{
+    const size_t n = creditors.size();
+    for (size_t j = 0; j < n; ++j) {
+        OrderRow carried{creditors[j].sortValue, static_cast<int32_t>(j)};
+        for (size_t i = 0; i < j; ++i) {
+            const OrderRow here = orderTable[i];
+            const bool better = Direction > 0 ? carried.sortValue > here.sortValue : carried.sortValue < here.sortValue;
+            orderTable[i] = better ? carried : here;
+            carried = better ? here : carried;
+        }
+        orderTable[j] = carried;
+    }
+}
+
 // Computes the sort values and rebuilds the order table. `writeAttributes` also stores them as the
 // creditors' `sortValue` attributes (the month loop keeps them in the table only).
 void order(int16_t strategy, OrderTable& orderTable, std::vector<WorkingCreditor>& creditors, bool writeAttributes)
@@ -309,7 +333,12 @@ void order(int16_t strategy, OrderTable& orderTable, std::vector<WorkingCreditor
             c.element.setAttribute(att::sortValue, exactText(value));
         c.sortValue = value;
     }
-    exchangeOrder(creditors, strategy == 2 ? -1 : 1, orderTable);
+    if (n > kPlainOrderLimit)
+        exchangeOrder(creditors, strategy == 2 ? -1 : 1, orderTable);
+    else if (strategy == 2)
+        exchangeRule<-1>(creditors, orderTable);
+    else
+        exchangeRule<1>(creditors, orderTable);
 }
 
 // The month (1-12) of plan month i for a plan starting in month s.

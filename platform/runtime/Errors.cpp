@@ -61,7 +61,7 @@ QString errorText(int32_t number)
         {451, "Property let procedure not defined and property get procedure did not return an object"},
         {453, "Specified DLL function not found"},
         {457, "This key is already associated with an element of this collection"},
-        {458, "Variable uses an Automation type not supported in Visual Basic"},
+        {458, "Variable uses an Automation type not supported"},
         {481, "Invalid picture"},
         {482, "Printer error"},
         {483, "Printer driver does not support specified property"},

@@ -3,7 +3,10 @@
 // user's settings hold may name anything. A named pipe or a terminal would block the reader, a
 // device such as /dev/zero would never end, and a huge file would fill the memory; so only a regular
 // file no larger than a bound is read. The checks are made on the opened file, so nothing can be
-// swapped in between checking and reading.
+// swapped in between checking and reading. The size checked is the one the file has when it is
+// opened: a file may grow while it is read, and the kernel's files under /proc say size 0 whatever
+// lies behind them, so a reader also stops at the bound (readRegularFile reads no more than the size
+// and the bound allow).
 #include <QByteArray>
 #include <QString>
 #include <cstdint>

@@ -19,6 +19,7 @@
 #include "preview/window/frmWait.h"
 
 #include <QFile>
+#include <algorithm>
 #include <cmath>
 
 using namespace platform::runtime;
@@ -35,8 +36,10 @@ constexpr int kLineWidth = 132;
 // In height mode a page ends this many line heights above the bottom of the printable area.
 constexpr int kBottomLines = 6;
 constexpr qint64 kReadBlock = 64 * 1024;
-// The largest text file that is loaded: about a million lines of a printed report, each of which
-// becomes a record.
+// The most of a text file that is loaded: about a million lines of a printed report, each of which
+// becomes a record. A larger file is refused when it is opened; reading stops there as well, for a
+// file that grows while it is read and for one whose size says nothing (the kernel's files under
+// /proc are of size 0, and some never end).
 constexpr qint64 kMaxTextFileBytes = 64LL * 1024 * 1024;
 
 // A file read line by line as the runtime's sequential input reads it: a line ends at a carriage
@@ -52,6 +55,7 @@ public:
         const OpenResult opened = openRegularFile(m_file, name, kMaxTextFileBytes);
         if (!opened)
             raiseError(opened.error, opened.reason);
+        m_unread = kMaxTextFileBytes;
     }
 
     // Reading a file that did not open is error 52.
@@ -106,12 +110,14 @@ private:
             raiseError(errBadFileNameOrNumber);
     }
 
-    // True when an unread byte is in the buffer, reading the next block when needed.
+    // True when an unread byte is in the buffer, reading the next block when needed. The file ends
+    // at the bound: what lies beyond is never read.
     bool fill()
     {
         if (m_pos < m_buffer.size())
             return true;
-        m_buffer = m_file.read(kReadBlock);
+        m_buffer = m_unread > 0 ? m_file.read(std::min(kReadBlock, m_unread)) : QByteArray();
+        m_unread -= m_buffer.size();
         m_pos = 0;
         if (m_buffer.isEmpty() && m_file.error() != QFileDevice::NoError)
             raiseError(errDeviceIO);
@@ -121,6 +127,7 @@ private:
     QFile m_file;
     QByteArray m_buffer;
     qsizetype m_pos = 0;
+    qint64 m_unread = 0;   // bytes that may still be read
 };
 
 } // namespace

@@ -114,7 +114,8 @@ TEST(PayoffModel, OrderTableExchangeSort)
 
 // The order table against the exchange rule itself, on random plans whose values tie often: rates,
 // balances and monthly interests drawn from a few values, so groups of equal values of every size form
-// and are passed by better values in every pattern.
+// and are passed by better values in every pattern. Plans of up to 80 and of hundreds of creditors:
+// small and large tables are built in different ways.
 TEST(PayoffModel, OrderTableIsTheExchangeRuleOnRandomPlansWithTies)
 {
     const auto exchangeRule = [](const std::vector<double>& values, int direction) {
@@ -133,7 +134,7 @@ TEST(PayoffModel, OrderTableIsTheExchangeRuleOnRandomPlansWithTies)
     const char* const rates[] = {"0.00", "3.00", "3.00", "4.50", "19.99", "24.00"};
     const char* const balances[] = {"0.00", "100.00", "100.00", "250.50", "1200.00", "600.00"};
     for (int round = 0; round < 60; ++round) {
-        const int n = round < 50 ? int(random() % 40) + 1 : 400 + int(random() % 400);
+        const int n = round < 50 ? int(random() % 80) + 1 : 400 + int(random() % 400);
         const int choices = 2 + int(random() % 5);   // fewer choices, bigger groups
         std::vector<plantest::CreditorRow> rows;
         for (int k = 0; k < n; ++k)

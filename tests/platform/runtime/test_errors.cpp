@@ -8,6 +8,7 @@ TEST(RuntimeErrors, StandardTextsAndErr)
 {
     EXPECT_EQ(errorText(errOverflow), "Overflow");
     EXPECT_EQ(errorText(errDuplicateKey), "This key is already associated with an element of this collection");
+    EXPECT_EQ(errorText(errUnsupportedAutomationType), "Variable uses an Automation type not supported");
     EXPECT_EQ(errorText(12345), "Application-defined or object-defined error");
 
     Err().Clear();

@@ -399,6 +399,31 @@ TEST_F(Exports, AFailedExportKeepsThePreviousFile)
     }
 }
 
+// A save that fails is kept as the error (the host is not told, but Err says why), for both writers:
+// a folder that does not exist, and a full disk. (The modes that end the document go on to clear it,
+// and a failure there, such as there being no printer, is the last error then.)
+TEST_F(Exports, AFailedSaveIsKeptAsTheError)
+{
+    testenv::FullDisk disk;
+    for (int16_t mode : {int16_t(PREVIEW_TEXTFILE_KEEP), int16_t(PREVIEW_HTMLFILE_KEEP)}) {
+        for (const bool full : {false, true}) {
+            doc.KillDoc();
+            doc.Constructor();
+            for (int row = 0; row < 40; ++row)
+                at(0, row, QStringLiteral("a document that does not fit on a full disk"));
+            doc.setOutputFile(full ? disk.path() + QStringLiteral("/out.txt") : dir + QStringLiteral("/missing/out.txt"));
+            if (full)
+                disk.fill();
+            Err().Clear();
+            doc.EndDocument(Variant(mode));
+            disk.release();
+            const int32_t expected = full ? runtime::errDiskFull : runtime::errPathNotFound;
+            EXPECT_EQ(Err().Number, expected) << "mode " << mode << (full ? ", full disk" : ", no folder");
+            EXPECT_TRUE(Err().Description.startsWith(runtime::errorText(expected))) << qPrintable(Err().Description);
+        }
+    }
+}
+
 // The files are ANSI text.
 TEST_F(Exports, FilesAreAnsi)
 {

@@ -13,9 +13,11 @@
 #include "tests/support/TestEnvironment.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QStringList>
 #include <QTimer>
 #include <cmath>
+#include <optional>
 #include <gtest/gtest.h>
 
 using namespace PreviewGlobals;
@@ -290,6 +292,82 @@ TEST_F(TextFile, NamesThatAreNoRegularFileAndHugeFilesLeaveAnEmptyDocument)
         EXPECT_EQ(nLastPage, 0) << qPrintable(name);
         EXPECT_FALSE(frmWait::instance().isLoaded()) << qPrintable(name);
     }
+}
+
+namespace {
+
+// The most of a file the loader reads.
+constexpr qint64 kReadBound = 64LL * 1024 * 1024;
+
+// The bytes this process has read so far, by the kernel's count; nothing where it keeps none.
+std::optional<qint64> bytesRead()
+{
+    QFile io(QStringLiteral("/proc/self/io"));
+    if (!io.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    for (const QByteArray& line : io.readAll().split('\n'))
+        if (line.startsWith("rchar:"))
+            return line.mid(6).trimmed().toLongLong();
+    return std::nullopt;
+}
+
+// At most the bound, and a block of read-ahead and the process's other reads.
+void expectReadAtMostTheBound(std::optional<qint64> before)
+{
+    const std::optional<qint64> after = bytesRead();
+    if (before && after) {
+        EXPECT_LE(*after - *before, kReadBound + 1024 * 1024);
+    }
+}
+
+} // namespace
+
+// A file whose size says nothing is read up to the bound and no further: the page map of the process
+// is a regular file of size 0 with hundreds of gigabytes behind it. The lines read stay.
+TEST_F(TextFile, AFileThatNeverEndsIsReadUpToTheBound)
+{
+    const QString pagemap = QStringLiteral("/proc/self/pagemap");
+    ASSERT_TRUE(QFile::exists(pagemap));
+    ASSERT_EQ(QFileInfo(pagemap).size(), 0);
+    const std::optional<qint64> before = bytesRead();
+    doc.LoadTextFile(pagemap);
+    expectReadAtMostTheBound(before);
+    EXPECT_GE(count(), 1);
+    EXPECT_FALSE(frmWait::instance().isLoaded());
+}
+
+// A file well within the bound when it is opened that grows far past it while it loads is read up to
+// the bound: what was written beyond it never becomes a record.
+TEST_F(TextFile, AFileThatGrowsWhileItLoadsIsReadUpToTheBound)
+{
+    sCharNewPage = QStringLiteral("\f");
+    const QString path = write("\fA\r\nB\r\n");
+    bool grown = false;
+    QTimer grower;
+    QObject::connect(&grower, &QTimer::timeout, [&] {
+        // Once the first line is read (the second page shows), a page is written far beyond the bound.
+        frmWait& wait = frmWait::instance();
+        if (grown || !wait.isLoaded() || !wait.lbPage.Caption().endsWith(QStringLiteral(" 2")))
+            return;
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.seek(kReadBound + 32 * 1024 * 1024));
+        f.write("\r\fLATE\r\n");
+        grown = true;
+    });
+    grower.start(0);
+    const std::optional<qint64> before = bytesRead();
+    doc.LoadTextFile(path);
+    grower.stop();
+    ASSERT_TRUE(grown);
+    expectReadAtMostTheBound(before);
+    // The two lines and the start of what followed them up to the bound (the file's gap, read as zeros).
+    const QStringList lines = texts();
+    EXPECT_FALSE(lines.contains(QStringLiteral("LATE")));
+    EXPECT_EQ(lines.size(), 3);
+    EXPECT_EQ(lines.mid(0, 2), QStringList({"A", "B"}));
+    EXPECT_EQ(nLastPage, 1);
+    EXPECT_FALSE(frmWait::instance().isLoaded());
 }
 
 // The wait window is up while the file is read, with the translated message and a page counter that
