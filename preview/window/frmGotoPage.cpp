@@ -21,6 +21,7 @@ constexpr int16_t kEnter = 13;
 
 frmGotoPage::frmGotoPage() : Form(QStringLiteral("frmGotoPage"))
 {
+    // The buttons are as wide as the longest of their captions in the ten interface languages needs.
     SetDialogFrame(*this, QStringLiteral("Change the current page@36"), forms::vbStartUpOwner, 4230, 1410);
 
     Label1.setCaption(QStringLiteral("Page@5"));
@@ -36,17 +37,17 @@ frmGotoPage::frmGotoPage() : Form(QStringLiteral("frmGotoPage"))
     lbMax.Move(1440, 165, 975, 255);
 
     cmdOk.setCaption(QStringLiteral("&Ok@45"));
-    cmdOk.Move(2760, 90, 1215, 345);
+    cmdOk.Move(2700, 90, 1290, 345);
     cmdOk.setDefault(true);
     cmdOk.Click = [this] { cmdOk_Click(); };
 
     cmdCancel.setCaption(QStringLiteral("&Cancel@46"));
-    cmdCancel.Move(2760, 510, 1215, 345);
+    cmdCancel.Move(2700, 510, 1290, 345);
     cmdCancel.setCancel(true);
     cmdCancel.Click = [this] { cmdCancel_Click(); };
 
     cmdAbout.setCaption(QStringLiteral("About@6"));
-    cmdAbout.Move(120, 510, 1215, 345);
+    cmdAbout.Move(120, 510, 1290, 345);
     cmdAbout.Click = [this] { cmdAbout_Click(); };
 }
 
