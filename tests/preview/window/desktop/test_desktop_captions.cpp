@@ -10,11 +10,11 @@
 #include "tests/preview/window/PreviewWindowFixture.h"
 #include "tests/support/DesktopSession.h"
 
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QGuiApplication>
 #include <QPixmap>
 #include <QScreen>
+#include <QTest>
 #include <QWidget>
 #include <QWindow>
 
@@ -25,14 +25,6 @@ using platform::com::callByDispId;
 using platform::com::vbMethod;
 
 namespace {
-
-bool waitUntil(const std::function<bool()>& done, int ms = 10000)
-{
-    QDeadlineTimer deadline(ms);
-    while (!done() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return done();
-}
 
 struct Language {
     const char* name;
@@ -65,11 +57,11 @@ protected:
         QWidget* window = forms::internal::window(form);
         ASSERT_NE(window, nullptr) << what;
         desktop::WindowPlace place;
-        ASSERT_TRUE(waitUntil([&] {
+        const auto framed = [&] {
             place = desktop::placeOf(window->winId());
             return window->windowHandle() && window->windowHandle()->isExposed() && place.frame != place.client;
-        }))
-            << what;
+        };
+        ASSERT_TRUE(QTest::qWaitFor(framed, 10000)) << what;
         settle(300);
         place = desktop::placeOf(window->winId());
         const QPixmap shot = QGuiApplication::primaryScreen()->grabWindow(0, place.frame.x(), place.frame.y(),
@@ -116,8 +108,8 @@ TEST_P(DesktopCaptions, WindowsHoldTheirControlsInsideTheirFrames)
 {
     record(2);
     show();
-    ASSERT_TRUE(waitUntil([&] { return forms::internal::window(w) && forms::internal::window(w)->isActiveWindow(); },
-                          20000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return forms::internal::window(w) && forms::internal::window(w)->isActiveWindow(); }, 20000));
     checkOnScreen(w, "preview", {QStringLiteral("Toolbar"), QStringLiteral("pictPreview")});
     checkDialog(frmFind::instance(), "find", [&] { forms::testing::click(w.cmdFind); },
                 [] { forms::testing::click(frmFind::instance().cmdCancel); });
