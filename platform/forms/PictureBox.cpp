@@ -849,9 +849,14 @@ QImage& surface(PictureBox& box)
         QImage next(size, QImage::Format_RGB32);
         if (!next.isNull()) {
             next.fill(toQColor(box.BackColor()));
-            if (!s.image.isNull()) {
+            // The box's picture lies under what was drawn: a new surface (the form loaded again, the
+            // box made larger) shows it wherever the old surface did not reach.
+            if (!box.m.picture.isEmpty() || !s.image.isNull()) {
                 QPainter p(&next);
-                p.drawImage(QPoint(0, 0), s.image);
+                if (!box.m.picture.isEmpty())
+                    p.drawImage(QPoint(0, 0), internal::image(box.m.picture));
+                if (!s.image.isNull())
+                    p.drawImage(QPoint(0, 0), s.image);
             }
             const QScreen* screen = QGuiApplication::primaryScreen();
             const double dpi = screen ? screen->logicalDotsPerInchX() : 96.0;

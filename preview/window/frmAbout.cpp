@@ -7,6 +7,8 @@
 #include "preview/engine/Preview_Module.h"
 #include "preview/window/DialogWindow.h"
 
+#include <algorithm>
+
 using platform::runtime::Err;
 using platform::runtime::RuntimeError;
 using platform::runtime::skipOnError;
@@ -99,10 +101,26 @@ void frmAbout::Form_Load()
         const platform::runtime::AppObject& app = PreviewLibrary::App();
         Label1(1).setCaption(QStringLiteral("Version %1.%2.%3").arg(app.Major).arg(app.Minor).arg(app.Revision));
     });
-    // The rules run across the whole box, whatever the frame leaves of it.
+    FitToClient();
+}
+
+void frmAbout::Form_Resize()
+{
+    FitToClient();
+}
+
+// The rules run across the whole box and the centred lines are centred on it, whatever the frame
+// leaves of it; the title keeps clear of the icon on its left, and as far from the right edge.
+void frmAbout::FitToClient()
+{
     skipOnError([this] {
+        const float nWidth = ScaleWidth();
         for (int16_t i = 0; i <= 1; ++i)
-            Line1(i).setWidth(ScaleWidth());
+            Line1(i).setWidth(nWidth);
+        const float nTitleLeft = imgIcon.Left() + imgIcon.Width() + 60;
+        Label1(0).Move(nTitleLeft, Label1(0).Top(), std::max(0.0f, nWidth - 2 * nTitleLeft));
+        for (const int16_t i : {1, 2, 4, 5, 6})
+            Label1(i).setWidth(nWidth);
     });
 }
 

@@ -32,9 +32,11 @@ protected:
     friend class platform::forms::Form;
 
     void Form_Load() override;
+    void Form_Resize() override;
     void Form_Unload(int16_t& Cancel) override;
 
 private:
+    void FitToClient();
     void cmdOk_Click();
     void cmdWeb_Click();
     QString sAboutWebAddress() const;

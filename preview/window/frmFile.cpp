@@ -61,7 +61,7 @@ frmFile::frmFile() : Form(QStringLiteral("frmFile"))
     setMaxButton(false);
     setShowInTaskbar(false);
     setStartUpPosition(forms::vbStartUpOwner);
-    Move(0, 0, 6210, 4380);
+    Move(0, 0, 6405, 4380);
 
     caption(lbFileNameLabel, QStringLiteral("File &Name :@11"), 120, 120, 2415);
     tbFileName.setText(QStringLiteral("*.txt"));
@@ -84,12 +84,12 @@ frmFile::frmFile() : Form(QStringLiteral("frmFile"))
 
     cmdOk.setCaption(QStringLiteral("&Ok@45"));
     cmdOk.setDefault(true);
-    cmdOk.Move(4950, 375, 1095, 345);
+    cmdOk.Move(4950, 375, 1290, 345);
     cmdCancel.setCaption(QStringLiteral("&Cancel@46"));
     cmdCancel.setCancel(true);
-    cmdCancel.Move(4950, 825, 1095, 345);
+    cmdCancel.Move(4950, 825, 1290, 345);
     cmdAbout.setCaption(QStringLiteral("About@6"));
-    cmdAbout.Move(4950, 1275, 1095, 345);
+    cmdAbout.Move(4950, 1275, 1290, 345);
 
     cbFileType.Click = [this] { cbFileType_Click(); };
     cbFileType.Change = [this] { cbFileType_Click(); };

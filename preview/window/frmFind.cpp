@@ -69,39 +69,42 @@ bool recordMatches(const QString& text, const QString& szFind, bool bWholeWord)
 
 frmFind::frmFind() : Form(QStringLiteral("frmFind"))
 {
-    SetDialogFrame(*this, QStringLiteral("Find@59"), forms::vbStartUpOwner, 5880, 2220);
+    // Sized for the longest caption of the ten interface languages, with room for the window's frame:
+    // the search box and the two option groups on the left, the buttons in a column on the right, clear
+    // of the "Search" frame.
+    SetDialogFrame(*this, QStringLiteral("Find@59"), forms::vbStartUpOwner, 7230, 2220);
 
     Label1.setCaption(QStringLiteral("&Find What : @60"));
-    Label1.Move(120, 165, 1215, 255);
+    Label1.Move(120, 165, 1320, 255);
 
     cbFind.setStyle(forms::vbComboDropdown);
-    cbFind.Move(1380, 120, 2895, 315);
+    cbFind.Move(1485, 120, 3900, 315);
     cbFind.Click = [this] { enableFindNext(); };
     cbFind.KeyPress = [this](int16_t& /*KeyAscii*/) { enableFindNext(); };
 
     cmdFindNext.setCaption(QStringLiteral("Find &Next@66"));
-    cmdFindNext.Move(4440, 120, 1215, 345);
+    cmdFindNext.Move(5505, 120, 1485, 345);
     cmdFindNext.setDefault(true);
     cmdFindNext.setEnabled(false);
     cmdFindNext.Click = [this] { cmdFindNext_Click(); };
 
     cmdCancel.setCaption(QStringLiteral("&Cancel@46"));
-    cmdCancel.Move(4440, 540, 1215, 345);
+    cmdCancel.Move(5505, 540, 1485, 345);
     cmdCancel.setCancel(true);
     cmdCancel.Click = [this] { cmdCancel_Click(); };
 
     Frame1.setCaption(QStringLiteral("Search@61"));
-    Frame1.Move(2880, 600, 1455, 975);
+    Frame1.Move(3420, 600, 1995, 975);
     optCurrentPage.setCaption(QStringLiteral("Current &Page@62"));
-    optCurrentPage.Move(120, 270, 1275, 255);
+    optCurrentPage.Move(120, 270, 1755, 255);
     optCurrentPage.setValue(true);
     optAllPage.setCaption(QStringLiteral("&All pages@63"));
-    optAllPage.Move(120, 600, 1275, 255);
+    optAllPage.Move(120, 600, 1755, 255);
 
     chkFindWhole.setCaption(QStringLiteral("Find Whole Word &Only@64"));
-    chkFindWhole.Move(120, 720, 2640, 255);
+    chkFindWhole.Move(120, 720, 3210, 255);
     chkMatchCase.setCaption(QStringLiteral("Match Ca&se@65"));
-    chkMatchCase.Move(120, 1080, 2640, 255);
+    chkMatchCase.Move(120, 1080, 3210, 255);
 }
 
 void frmFind::Form_Load()

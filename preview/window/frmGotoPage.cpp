@@ -21,7 +21,9 @@ constexpr int16_t kEnter = 13;
 
 frmGotoPage::frmGotoPage() : Form(QStringLiteral("frmGotoPage"))
 {
-    SetDialogFrame(*this, QStringLiteral("Change the current page@36"), forms::vbStartUpOwner, 4230, 1410);
+    // The buttons are as wide as the longest of their captions in the ten interface languages needs,
+    // and the window as wide as the longest title needs beside a title bar's buttons.
+    SetDialogFrame(*this, QStringLiteral("Change the current page@36"), forms::vbStartUpOwner, 4680, 1410);
 
     Label1.setCaption(QStringLiteral("Page@5"));
     Label1.Move(120, 165, 615, 255);
@@ -36,17 +38,17 @@ frmGotoPage::frmGotoPage() : Form(QStringLiteral("frmGotoPage"))
     lbMax.Move(1440, 165, 975, 255);
 
     cmdOk.setCaption(QStringLiteral("&Ok@45"));
-    cmdOk.Move(2760, 90, 1215, 345);
+    cmdOk.Move(3150, 90, 1290, 345);
     cmdOk.setDefault(true);
     cmdOk.Click = [this] { cmdOk_Click(); };
 
     cmdCancel.setCaption(QStringLiteral("&Cancel@46"));
-    cmdCancel.Move(2760, 510, 1215, 345);
+    cmdCancel.Move(3150, 510, 1290, 345);
     cmdCancel.setCancel(true);
     cmdCancel.Click = [this] { cmdCancel_Click(); };
 
     cmdAbout.setCaption(QStringLiteral("About@6"));
-    cmdAbout.Move(120, 510, 1215, 345);
+    cmdAbout.Move(120, 510, 1290, 345);
     cmdAbout.Click = [this] { cmdAbout_Click(); };
 }
 

@@ -29,6 +29,8 @@ constexpr forms::OLE_COLOR kDarkGrey = 0x00808080;
 // The smallest window the user can drag it to.
 constexpr float kMinWidth = 2955;
 constexpr float kMinHeight = 3555;
+// The bottom panel's command buttons: wide enough for "Informazioni su", the longest of their captions.
+constexpr float kPanelButtonWidth = 1275;
 // Where the page pictures rest inside the container: a 50-twip grey margin.
 constexpr float kPictureMargin = 50;
 
@@ -135,12 +137,13 @@ frmPreview::frmPreview() : Form(QStringLiteral("frmPreview"))
     Toolbar.setBorderStyle(0);
     Toolbar.setBackColor(kGrey);
     Toolbar.Move(0, 7900, 11775, 855);
-    commandButton(cmdPrint, QStringLiteral("&Print@3"), 975, 300);
-    commandButton(cmdZoom, QStringLiteral("&Zoom@2"), 975, 300);
-    commandButton(cmdUnZoom, QStringLiteral("&Unzoom@1"), 975, 300);
-    commandButton(cmdFind, QStringLiteral("&Find@58"), 975, 300);
-    commandButton(cmdExit, QStringLiteral("&Quit@4"), 975, 300);
-    commandButton(cmdAbout, QStringLiteral("About@6"), 975, 300);
+    // The six buttons share one width, that of the longest caption of the ten interface languages.
+    commandButton(cmdPrint, QStringLiteral("&Print@3"), kPanelButtonWidth, 300);
+    commandButton(cmdZoom, QStringLiteral("&Zoom@2"), kPanelButtonWidth, 300);
+    commandButton(cmdUnZoom, QStringLiteral("&Unzoom@1"), kPanelButtonWidth, 300);
+    commandButton(cmdFind, QStringLiteral("&Find@58"), kPanelButtonWidth, 300);
+    commandButton(cmdExit, QStringLiteral("&Quit@4"), kPanelButtonWidth, 300);
+    commandButton(cmdAbout, QStringLiteral("About@6"), kPanelButtonWidth, 300);
     cmdAbout.setDefault(true);
     cmdPrint.Click = [this] { cmdPrint_Click(); };
     cmdZoom.Click = [this] { cmdZoom_Click(); };

@@ -114,42 +114,45 @@ void dropDownList(forms::ComboBox& box)
 
 frmPrinterSetup::frmPrinterSetup() : Form(QStringLiteral("frmPrinterSetup"))
 {
-    SetDialogFrame(*this, QStringLiteral("Print Setup@12"), forms::vbStartUpOwner, 6630, kNormalHeight);
+    // Sized for the longest captions and list entries of the ten interface languages, with room for
+    // the window's frame: the printer across the top, then paper and page range on the left, and
+    // orientation, copies and the buttons on the right.
+    SetDialogFrame(*this, QStringLiteral("Print Setup@12"), forms::vbStartUpOwner, kDesignWidth, kNormalHeight);
 
     // Printer.
     fraPrinter.setCaption(QStringLiteral("Printer@25"));
-    fraPrinter.Move(120, 60, 6390, 1170);
+    fraPrinter.Move(120, 60, 7755, 1170);
     lbPrinterName.setCaption(QStringLiteral("&Name@27"));
     lbPrinterName.Move(120, 330, 855, 255);
     dropDownList(cbPrinter);
-    cbPrinter.Move(1020, 270, 5235, 315);
+    cbPrinter.Move(1020, 270, 6615, 315);
     chkFile.setCaption(QStringLiteral("Print to fi&le@26"));
-    chkFile.Move(120, 750, 1740, 255);
+    chkFile.Move(120, 750, 2175, 255);
     dropDownList(cbFile);
-    cbFile.Move(1905, 705, 1695, 315);
+    cbFile.Move(2340, 705, 2190, 315);
     cbFile.setVisible(false);
-    tbFile.Move(3660, 705, 2085, 315);
+    tbFile.Move(4590, 705, 2520, 315);
     tbFile.setVisible(false);
     pictFile.setBorderStyle(0);
     pictFile.setPicture(pictureOrNone(kFolderPicture));
-    pictFile.Move(5805, 660, 480, 480);
+    pictFile.Move(7170, 660, 480, 480);
     pictFile.setVisible(false);
 
     // Paper.
     fraPaper.setCaption(QStringLiteral("Paper@18"));
-    fraPaper.Move(120, 1290, 4200, 1110);
+    fraPaper.Move(120, 1290, 4935, 1110);
     lbSize.setCaption(QStringLiteral("Si&ze@20"));
-    lbSize.Move(120, 330, 690, 255);
+    lbSize.Move(120, 330, 1095, 255);
     dropDownList(cbSize);
-    cbSize.Move(840, 270, 3240, 315);
+    cbSize.Move(1260, 270, 3555, 315);
     lbSource.setCaption(QStringLiteral("&Source@19"));
-    lbSource.Move(120, 735, 690, 255);
+    lbSource.Move(120, 735, 1095, 255);
     dropDownList(cbSource);
-    cbSource.Move(840, 675, 3240, 315);
+    cbSource.Move(1260, 675, 3555, 315);
 
     // Orientation: the two pictures share one place; the option shown decides which one is visible.
     fraOrientation.setCaption(QStringLiteral("Orientation@15"));
-    fraOrientation.Move(4410, 1290, 2100, 1110);
+    fraOrientation.Move(5145, 1290, 2730, 1110);
     for (forms::PictureBox* picture : {&pictPortrait, &pictLandscape}) {
         picture->setBorderStyle(0);
         picture->Move(120, 330, 480, 480);
@@ -158,47 +161,48 @@ frmPrinterSetup::frmPrinterSetup() : Form(QStringLiteral("frmPrinterSetup"))
     pictLandscape.setPicture(pictureOrNone(kLandscapePicture));
     pictLandscape.setVisible(false);
     optPortrait.setCaption(QStringLiteral("P&ortrait@17"));
-    optPortrait.Move(720, 300, 1290, 255);
+    optPortrait.Move(720, 300, 1890, 255);
     optLandscape.setCaption(QStringLiteral("L&andscape@16"));
-    optLandscape.Move(720, 660, 1290, 255);
+    optLandscape.Move(720, 660, 1890, 255);
 
     // Page range.
     fraPageRange.setCaption(QStringLiteral("Page range@21"));
-    fraPageRange.Move(120, 2460, 4200, 1950);
+    fraPageRange.Move(120, 2460, 4935, 1950);
     optAllPage.setCaption(QStringLiteral("&All@22"));
-    optAllPage.Move(120, 300, 2000, 255);
+    optAllPage.Move(120, 300, 3000, 255);
     optCurrentPage.setCaption(QStringLiteral("Curr&ent page@23"));
-    optCurrentPage.Move(120, 615, 2000, 255);
+    optCurrentPage.Move(120, 615, 3000, 255);
     optPage.setCaption(QStringLiteral("Pa&ges@48"));
-    optPage.Move(120, 960, 975, 255);
-    tbPages.Move(1140, 915, 2940, 315);
+    optPage.Move(120, 960, 1095, 255);
+    tbPages.Move(1260, 915, 3555, 315);
     lbPageRangeHelp.setCaption(
         QStringLiteral("Enter page numbers and/or page ranges separated by commas.  For example: 1,3,5-12@24"));
     lbPageRangeHelp.setWordWrap(true);
-    lbPageRangeHelp.Move(120, 1320, 3960, 555);
+    lbPageRangeHelp.Move(120, 1320, 4695, 555);
 
     // Copies.
     fraCopies.setCaption(QStringLiteral("Copies@13"));
-    fraCopies.Move(4410, 2460, 2100, 1110);
+    fraCopies.Move(5145, 2460, 2730, 1110);
     lbCopies.setCaption(QStringLiteral("Number of &copies@14"));
-    lbCopies.Move(120, 300, 1860, 255);
+    lbCopies.Move(120, 300, 2490, 255);
     tbCopies.Move(120, 630, 795, 315);
 
     cmdPrint.setCaption(QStringLiteral("Ok@45"));
     cmdPrint.setDefault(true);
-    cmdPrint.Move(4410, 3660, 975, 345);
+    cmdPrint.Move(5145, 3660, 1290, 345);
     cmdCancel.setCaption(QStringLiteral("Cancel@46"));
     cmdCancel.setCancel(true);
-    cmdCancel.Move(5535, 3660, 975, 345);
+    cmdCancel.Move(6585, 3660, 1290, 345);
     cmdAbout.setCaption(QStringLiteral("About@6"));
-    cmdAbout.Move(5535, 4065, 975, 345);
+    cmdAbout.Move(6585, 4065, 1290, 345);
 
-    // Below the normal area; Form_Load places them right under it.
+    // Below the normal area; Form_Resize places them right under it. The message line holds the
+    // longest progress message, the page line stands at the right edge.
     progressLine(lbMessage);
-    lbMessage.Move(120, 5100, 3615, 495);
+    lbMessage.Move(120, 5100, 4620, 495);
     progressLine(lbPage);
     lbPage.setForeColor(kDarkRed);
-    lbPage.Move(4215, 5100, 2295, 495);
+    lbPage.Move(5580, 5100, 2295, 495);
 
     cmdPrint.Click = [this] { cmdPrint_Click(); };
     cmdCancel.Click = [this] { skipOnError([this] { Unload(); }); };

@@ -23,7 +23,8 @@ class frmPrinterSetup : public platform::forms::Form {
 public:
     static frmPrinterSetup& instance() { return defaultInstance<frmPrinterSetup>(); }
 
-    // The outer heights: normal, and while the engine prints.
+    // The outer width, and the outer heights: normal, and while the engine prints.
+    static constexpr float kDesignWidth = 8115;
     static constexpr float kNormalHeight = 5550;
     static constexpr float kProgressHeight = 6135;
 

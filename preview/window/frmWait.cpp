@@ -20,16 +20,17 @@ void styleLine(forms::Label& line)
 
 frmWait::frmWait() : Form(QStringLiteral("frmWait"))
 {
-    SetDialogFrame(*this, QStringLiteral("Please Wait@34"), forms::vbStartUpOwner, 3885, 1485);
+    // As wide as the longest progress message of the ten interface languages needs at 12 points.
+    SetDialogFrame(*this, QStringLiteral("Please Wait@34"), forms::vbStartUpOwner, 4920, 1485);
     setBackColor(kDialogGrey);
 
     styleLine(lbMessage);
     lbMessage.setCaption(QStringLiteral("Please wait : Reading file"));
-    lbMessage.Move(90, 30, 3615, 495);
+    lbMessage.Move(90, 30, 4620, 495);
 
     styleLine(lbPage);
     lbPage.setForeColor(kDarkRed);
-    lbPage.Move(90, 555, 3615, 495);
+    lbPage.Move(90, 555, 4620, 495);
 }
 
 void frmWait::Form_Load()

@@ -326,10 +326,14 @@ TEST_F(PreviewWindow, LayoutPlacesTheContainerThePanelAndTheBars)
                 forms::Control* control;
                 float left, top;
             };
+            // The columns from the right, each as wide as its buttons, 100 apart.
+            const float b = w.cmdAbout.Width();
+            const float about = 11775 - 100 - b, print = about - 100 - b, zoom = print - 100 - b;
+            const float list = zoom - 100 - 1695;
             const Place places[] = {
-                {&w.cmdAbout, 10700, 77.5}, {&w.cmdExit, 10700, 377.5},  {&w.cmdPrint, 9625, 77.5},
-                {&w.cmdFind, 9625, 377.5},  {&w.cmdZoom, 8550, 77.5},    {&w.cmdUnZoom, 8550, 377.5},
-                {&w.cbSize(0), 6755, 217.5}, {&w.lbSize(0), 6755, 217.5}, {&w.pnlMove, 4120, 77.5},
+                {&w.cmdAbout, about, 77.5}, {&w.cmdExit, about, 377.5},  {&w.cmdPrint, print, 77.5},
+                {&w.cmdFind, print, 377.5},  {&w.cmdZoom, zoom, 77.5},    {&w.cmdUnZoom, zoom, 377.5},
+                {&w.cbSize(0), list, 217.5}, {&w.lbSize(0), list, 217.5}, {&w.pnlMove, list - 100 - 2535, 77.5},
             };
             for (const Place& p : places) {
                 EXPECT_NEAR(p.control->Left(), p.left, 30) << p.control->Name().toStdString();

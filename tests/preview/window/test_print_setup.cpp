@@ -2,6 +2,8 @@
 // in the PDF files), printing to a file, the default-printer switch in WIN.INI, and the module
 // routines behind it.
 #include "platform/forms/Controls.h"
+#include "platform/forms/Internal.h"
+#include "platform/forms/PictureBox.h"
 #include "platform/forms/MsgBox.h"
 #include "platform/forms/Testing.h"
 #include "platform/printing/Printer.h"
@@ -22,6 +24,8 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QImage>
+#include <QWidget>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTimer>
@@ -204,6 +208,44 @@ TEST_F(PrintSetup, OpensOnThePrinterAndTheOptions)
         EXPECT_EQ(d.tbPages.Text(), "");
         EXPECT_TRUE(d.optLandscape.Value());
     });
+}
+
+// The orientation picture stands beside the options at every opening, not only at the first one of
+// the process: three openings in a row show the same picture, for either orientation.
+TEST_F(PrintSetup, OrientationPictureAtEveryOpening)
+{
+    for (const int16_t orientation : {int16_t(1), int16_t(2)}) {
+        printing::Printer().setOrientation(orientation);
+        QImage first;
+        for (int opening = 1; opening <= 3; ++opening) {
+            open([&](frmPrinterSetup& d) {
+                forms::PictureBox& shown = orientation == 1 ? d.pictPortrait : d.pictLandscape;
+                ASSERT_TRUE(shown.Visible());
+                QCoreApplication::processEvents();
+                const QImage grab = forms::internal::widget(shown)->grab().toImage().convertToFormat(
+                    QImage::Format_RGB32);
+                if (opening == 1) {
+                    // The first opening shows the picture itself, from the box's top-left corner: its
+                    // opaque pixels as they are.
+                    const QImage& picture = forms::internal::image(shown.picture());
+                    ASSERT_FALSE(picture.isNull());
+                    int opaque = 0, same = 0;
+                    for (int y = 0; y < picture.height(); ++y)
+                        for (int x = 0; x < picture.width(); ++x)
+                            if (qAlpha(picture.pixel(x, y)) == 255) {
+                                ++opaque;
+                                same += (grab.pixel(x, y) & 0xFFFFFF) == (picture.pixel(x, y) & 0xFFFFFF);
+                            }
+                    EXPECT_GT(opaque, 0);
+                    EXPECT_EQ(same, opaque) << "orientation " << orientation;
+                    first = grab;
+                } else {
+                    EXPECT_EQ(grab, first) << "orientation " << orientation << ", opening " << opening;
+                }
+                ftesting::click(d.cmdCancel);
+            });
+        }
+    }
 }
 
 // Texts in the interface language: the captions and the translated lists; the paper sizes are not.

@@ -94,7 +94,8 @@ TEST_F(WaitAbout, WaitWindowDesignAndTranslatedTitle)
     EXPECT_EQ(w.BorderStyle(), forms::vbFixedDialog);
     EXPECT_FALSE(w.ControlBox());
     EXPECT_FALSE(w.ShowInTaskbar());
-    EXPECT_EQ(w.Width(), 3885);
+    // Wider than the first design, so that the longest progress message of the ten languages fits.
+    EXPECT_EQ(w.Width(), 4920);
     EXPECT_EQ(w.Height(), 1485);
     EXPECT_EQ(w.lbMessage.Caption(), QStringLiteral("Please wait : Reading file"));
     EXPECT_EQ(w.lbPage.ForeColor(), 0x00000080);
@@ -102,7 +103,7 @@ TEST_F(WaitAbout, WaitWindowDesignAndTranslatedTitle)
         EXPECT_EQ(line->FontSize(), 12);
         EXPECT_EQ(line->Alignment(), 2);
         EXPECT_EQ(line->BorderStyle(), 1);
-        EXPECT_EQ(line->Width(), 3615);
+        EXPECT_EQ(line->Width(), 4620);
         EXPECT_EQ(line->Height(), 495);
         // Both lines lie inside the window's client area, the page line below the message.
         EXPECT_LE(line->Left() + line->Width(), w.ScaleWidth());
