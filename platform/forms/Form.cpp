@@ -154,7 +154,10 @@ public:
     explicit FormWindow(Form* form) : QWidget(nullptr), m_form(form)
     {
         client = new ClientArea(form, this);
-        setFocusPolicy(Qt::StrongFocus);
+        // A click on the window's own ground, or on a control that takes no focus (a toolbar button,
+        // a status bar, a label), leaves the focus on the control that has it; the window itself
+        // takes the keys only while none of its controls has the focus.
+        setFocusPolicy(Qt::NoFocus);
     }
 
     void layoutClient()
@@ -180,10 +183,13 @@ public:
     ClientArea* client;
     QSize lastFiredSize{-1, -1};
     int lastFiredState = -1;
+    QPointer<QWindow> m_watched;
 
 protected:
     bool event(QEvent* e) override
     {
+        if (e->type() == QEvent::Show || e->type() == QEvent::WinIdChange)
+            watchPlatformWindow();
         if (m_form && (e->type() == QEvent::WindowActivate || e->type() == QEvent::WindowDeactivate)) {
             ToolkitEventScope scope;
             FormPrivate::activated(*m_form, e->type() == QEvent::WindowActivate);
@@ -217,6 +223,33 @@ protected:
         QWidget::moveEvent(e);
         if (m_form)
             windowMovedOrSized(*m_form);
+    }
+    // The window manager frames a window before it maps it, but a frame that leaves the client where
+    // it was moves and sizes nothing: the frame is looked at once more when the window is first
+    // exposed, just after, so that a frame unlike the one that stood in for it takes its place.
+    void watchPlatformWindow()
+    {
+        QWindow* h = windowHandle();
+        if (!h || h == m_watched)
+            return;
+        if (m_watched)
+            m_watched->removeEventFilter(this);
+        m_watched = h;
+        h->installEventFilter(this);
+    }
+    bool eventFilter(QObject* obj, QEvent* e) override
+    {
+        if (obj == m_watched && e->type() == QEvent::Expose && m_watched->isExposed()) {
+            QPointer<FormWindow> self(this);
+            QMetaObject::invokeMethod(
+                this,
+                [self] {
+                    if (self && self->m_form)
+                        windowMovedOrSized(*self->m_form);
+                },
+                Qt::QueuedConnection);
+        }
+        return QWidget::eventFilter(obj, e);
     }
     void changeEvent(QEvent* e) override
     {
@@ -406,9 +439,16 @@ void FormPrivate::createWidgets(Form& form)
             continue;
         c->impl().widget = w;
         c->impl().filter = makeControlEventFilter(c, w);
+        // Each widget of the control raises the control's mouse events for what it receives, and
+        // keeps it: the toolkit would hand an event that a widget leaves unused on to its parent (a
+        // picture box's inner client to the picture box, a label to the frame around it), and one
+        // press would be two MouseDowns.
         w->installEventFilter(c->impl().filter);
-        for (QWidget* child : w->findChildren<QWidget*>())
+        w->setAttribute(Qt::WA_NoMousePropagation);
+        for (QWidget* child : w->findChildren<QWidget*>()) {
             child->installEventFilter(c->impl().filter);
+            child->setAttribute(Qt::WA_NoMousePropagation);
+        }
         c->applyState();
         w->setVisible(c->impl().s.visible);
     }
@@ -577,22 +617,49 @@ static bool inNormalState(const QWidget* w)
 
 // The frame that the window manager draws around a shown window, as the window system names it;
 // none is known before the window manager has framed the window. (The widget's own record of its
-// frame is not used: it goes stale when a window hidden while maximised is shown again.) The frame of
-// the last framed window stands in for a window not framed yet: the window manager gives windows of a
-// kind the same frame.
-static QMargins s_lastFrame;
-
+// frame is not used: it goes stale when a window hidden while maximised is shown again.) Without a
+// window manager (the offscreen platform draws none) there is no frame.
 static QMargins frameOf(const QWidget* w)
 {
     QWindow* h = w->windowHandle();
-    if (!w->isVisible() || !h || !h->handle())
+    if (!w->isVisible() || !h || !h->handle() || QGuiApplication::platformName() == QLatin1String("offscreen"))
         return {};
     return h->frameMargins();
 }
 
+// The frame the window manager last gave a window of the same kind (type of window, sizable or not)
+// stands in for a window not framed yet: it gives windows of a kind the same frame. Failing that, the
+// frame of any window framed before is the nearest guess.
+static int frameKind(const FormWindow* w)
+{
+    const bool fixed = w->m_form && fixedSize(w->m_form->impl().s);
+    return int(w->windowFlags() & Qt::WindowType_Mask) * 2 + (fixed ? 1 : 0);
+}
+
+static QHash<int, QMargins>& framesByKind()
+{
+    static QHash<int, QMargins> frames;
+    return frames;
+}
+static QMargins s_lastFrame;
+
+static void frameSeen(const FormWindow* w, QMargins frame)
+{
+    framesByKind()[frameKind(w)] = frame;
+    s_lastFrame = frame;
+}
+
+static QMargins standInFrame(const FormWindow* w)
+{
+    const auto& frames = framesByKind();
+    if (auto it = frames.constFind(frameKind(w)); it != frames.constEnd())
+        return *it;
+    return s_lastFrame;
+}
+
 // The frame of the window in the normal state. Just restored, the window system still names the frame
 // the window had while maximised (a window manager may draw no borders then) until the window
-// manager has framed it anew: the frame of the last framed window stands in meanwhile.
+// manager has framed it anew: the stand-in frame serves meanwhile.
 static QMargins expectedFrame(const FormWindow* w)
 {
     const QMargins m = frameOf(w);
@@ -600,7 +667,10 @@ static QMargins expectedFrame(const FormWindow* w)
         return m;
     const auto& stateFrame = w->m_form ? w->m_form->impl().stateFrame : std::optional<QMargins>();
     const bool stale = m.isNull() || (stateFrame && *stateFrame == m && inNormalState(w));
-    return stale && !s_lastFrame.isNull() ? s_lastFrame : m;
+    if (!stale)
+        return m;
+    const QMargins standIn = standInFrame(w);
+    return standIn.isNull() ? m : standIn;
 }
 
 // The corner of the frame around a window.
@@ -608,6 +678,12 @@ static QPoint frameCorner(const FormWindow* w)
 {
     const QMargins m = expectedFrame(w);
     return w->geometry().topLeft() - QPoint(m.left(), m.top());
+}
+
+// Where the window stands with its frame: the frame's corner and the outer size.
+static QRect outerRect(const FormWindow* w)
+{
+    return {frameCorner(w), w->size().grownBy(expectedFrame(w))};
 }
 
 // Puts the frame's corner at `at`. A window not shown yet is placed with its frame when it is first
@@ -635,7 +711,10 @@ static void applyWindowSize(Form& form)
     const auto& s = form.impl().s;
     if (w->isVisible() && !inNormalState(w))
         return;
-    const QSize size(std::max(1, s.width), std::max(1, s.height));
+    // The size asked is the outer one: the window's own is what the frame leaves of it.
+    const QMargins frame = expectedFrame(w);
+    const QSize size(std::max(1, s.width - frame.left() - frame.right()),
+                     std::max(1, s.height - frame.top() - frame.bottom()));
     const bool was = form.impl().applyingPlace;
     form.impl().applyingPlace = true;
     if (fixedSize(s)) {
@@ -678,7 +757,7 @@ static void applyNormalPlace(Form& form, bool keepOnScreen)
         return;
     }
     const QMargins frame = expectedFrame(w);
-    const QSize outer(s.width + frame.left() + frame.right(), s.height + frame.top() + frame.bottom());
+    const QSize outer(s.width, s.height);
     if (d.centred && d.centreArea.isValid()) {
         s.left = d.centreArea.center().x() + 1 - (outer.width() + 1) / 2;
         s.top = d.centreArea.center().y() + 1 - (outer.height() + 1) / 2;
@@ -715,12 +794,14 @@ static void windowMovedOrSized(Form& form)
         d.stateFrame.reset();  // framed anew in the normal state
     const QMargins frame = expectedFrame(w);
     if (!frameless && !d.stateFrame)
-        s_lastFrame = frame;
+        frameSeen(w, frame);
     if (frame != d.appliedFrame) {
+        // Framed now (or framed anew): placed and sized again with the real frame, which raises
+        // Resize when the window's own size changes by it.
         applyNormalPlace(form, true);
         return;
     }
-    const QRect outer(frameCorner(w), w->size().grownBy(frame));
+    const QRect outer = outerRect(w);
     if (QScreen* screen = w->screen(); screen && outer.contains(screen->availableGeometry()))
         return;
     auto& s = d.s;
@@ -729,8 +810,8 @@ static void windowMovedOrSized(Form& form)
     s.left = outer.x();
     s.top = outer.y();
     if (!fixedSize(s)) {
-        s.width = w->width();
-        s.height = w->height();
+        s.width = outer.width();
+        s.height = outer.height();
     }
 }
 
@@ -855,7 +936,7 @@ static void placeAtStartUp(Form& form, Form* owner)
     const auto& s = d.s;
     QRect area;
     if (s.startUpPosition == vbStartUpOwner && owner && win(*owner) && win(*owner)->isVisible())
-        area = QRect(frameCorner(win(*owner)), win(*owner)->size().grownBy(expectedFrame(win(*owner))));
+        area = outerRect(win(*owner));
     else if (s.startUpPosition == vbStartUpOwner || s.startUpPosition == vbStartUpScreen)
         area = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->availableGeometry() : QRect();
     d.centred = area.isValid();
@@ -1072,15 +1153,15 @@ void Form::setWindowState(int16_t state)
         FormPrivate::fireResizeIfChanged(*this);
 }
 
-// A shown window answers with its live place (its frame's corner) and size (without the frame); a
-// hidden one with the normal place and size it will be shown in.
+// A shown window answers with its live place (its frame's corner) and outer size (frame and title
+// bar included); a hidden one with the normal place and size it will be shown in.
 static QRect liveOrNormal(const Form& form)
 {
     const auto& s = form.impl().s;
     FormWindow* w = win(form);
     if (!w || !w->isVisible())
         return {s.left, s.top, s.width, s.height};
-    return {frameCorner(w), w->size()};
+    return outerRect(w);
 }
 
 float Form::Left() const
@@ -1123,9 +1204,10 @@ void Form::Move(float left, std::optional<float> top, std::optional<float> width
     // The window's normal place and size are the base for the values not given (a maximised window
     // takes the new ones at its restore).
     if (w && w->isVisible() && inNormalState(w)) {
-        s.top = frameCorner(w).y();
-        s.width = w->width();
-        s.height = w->height();
+        const QRect outer = outerRect(w);
+        s.top = outer.y();
+        s.width = outer.width();
+        s.height = outer.height();
     }
     s.left = twipsToPx(left, Screen::TwipsPerPixelX());
     if (top)
@@ -1150,7 +1232,7 @@ void Form::setWidth(float v)
     touch();
     auto& s = m_impl->s;
     if (FormWindow* w = win(*this); w && w->isVisible() && inNormalState(w))
-        s.height = w->height();
+        s.height = outerRect(w).height();
     s.width = std::max(1, twipsToPx(v, Screen::TwipsPerPixelX()));
     applyWindowSize(*this);
     FormPrivate::fireResizeIfChanged(*this);
@@ -1161,7 +1243,7 @@ void Form::setHeight(float v)
     touch();
     auto& s = m_impl->s;
     if (FormWindow* w = win(*this); w && w->isVisible() && inNormalState(w))
-        s.width = w->width();
+        s.width = outerRect(w).width();
     s.height = std::max(1, twipsToPx(v, Screen::TwipsPerPixelY()));
     applyWindowSize(*this);
     FormPrivate::fireResizeIfChanged(*this);

@@ -100,7 +100,9 @@ public:
     void setEnabled(bool enabled);
     int16_t WindowState() const;
     void setWindowState(int16_t state);  // 0 normal, 1 minimised, 2 maximised; other values error 380
-    float Left() const;  // twips, the outer window
+    // Twips. The place is the corner of the frame that the window manager draws, the size the outer
+    // one, frame and title bar included (the client area is ScaleWidth and ScaleHeight).
+    float Left() const;
     float Top() const;
     float Width() const;
     float Height() const;

@@ -56,9 +56,9 @@ struct Control::Impl {
 struct FormState {
     QString caption;
     // The window's normal (not maximised, not minimised) place and size, in pixels: the place is the
-    // top-left corner of the frame that the window manager draws, the size the window's own (menu bar
-    // and client area) without that frame. The frame is known only once the window is shown, so a size
-    // that counted it could not be kept.
+    // top-left corner of the frame that the window manager draws, the size the outer one, frame and
+    // title bar included. Until the window manager has framed the window, the frame it gave windows of
+    // the kind stands in for the window's own.
     int left = 0;
     int top = 0;
     int width = 320;

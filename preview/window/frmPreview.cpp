@@ -410,6 +410,9 @@ void frmPreview::TurnPage(PageCommand command)
     skipOnError([&] { canvas.Move(kPictureMargin, kPictureMargin); });
     skipOnError([&] { VScroll.setValue(0); });
     skipOnError([&] { HScroll.setValue(0); });
+    // The bars' Change gives the container the focus, where the page keys are taken; a page turned
+    // from the top of a page moves no bar, and the focus would stay on the page button just clicked.
+    skipOnError([&] { Container.SetFocus(); });
     skipOnError([&] { PreviewGlobals::vPreview().Screen_Collection(true, nCurrentPage, Variant(true)); });
     skipOnError([&] { PrintPageNumber(PageLabel()); });
     // A zoomed or two-page view is built again from the new page.

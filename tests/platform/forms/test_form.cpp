@@ -414,7 +414,8 @@ TEST_F(FormTest, StartsMaximisedOverTheScreen)
     f.setWindowState(vbMaximized);
     f.Show();
     EXPECT_EQ(f.WindowState(), vbMaximized);
-    // The frame fills the screen; the form's width is the window's own, without the frame.
+    // The frame fills the screen; the form's width is the outer one (without a window manager, the
+    // window's own: there is no frame).
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
     QWidget* window = platform::forms::internal::window(f);
     ASSERT_NE(window, nullptr);
@@ -425,8 +426,9 @@ TEST_F(FormTest, StartsMaximisedOverTheScreen)
     EXPECT_FLOAT_EQ(f.Width(), 6000.0f);
 }
 
-// The place is the frame's corner and the size the window's own, without the frame: a window keeps
-// both through maximising and through being hidden maximised, and comes back in them.
+// The place is the frame's corner and the size the outer one (without a window manager, the window's
+// own): a window keeps both through maximising and through being hidden maximised, and comes back in
+// them.
 TEST_F(FormTest, KeepsItsNormalPlaceAndSizeThroughMaximisingAndHiding)
 {
     TestForm f;

@@ -2,6 +2,8 @@
 // window manager driven by the mouse and keyboard, and a screenshot of the window.
 #include "platform/forms/MsgBox.h"
 #include "platform/forms/NotifyIcon.h"
+#include "preview/window/frmAbout.h"
+#include "preview/window/frmFind.h"
 #include "preview/window/frmGotoPage.h"
 #include "preview/window/frmTrayIcon.h"
 #include "tests/preview/control/ControlTestSupport.h"
@@ -146,42 +148,53 @@ protected:
         }
     }
 
-    // Where the window manager shows the preview, once it has mapped it in the normal state with the
-    // client area of `client` pixels (what the X server says, not the toolkit).
-    desktop::WindowPlace normalPlace(QSize client)
+    // Where the window manager shows a window, once it has framed it with a frame of `outer` pixels
+    // (what the X server says, not the toolkit), within a pixel either way.
+    static desktop::WindowPlace framedPlace(QWidget* window, QSize outer)
     {
         desktop::WindowPlace place;
-        waitUntil([&] {
-            QWidget* window = forms::internal::window(w);
-            if (!window || !w.Visible() || w.WindowState() != forms::vbNormal)
-                return false;
+        auto framed = [&] {
             place = desktop::placeOf(window->winId());
-            return place.client.size() == client && place.frame != place.client;
-        });
+            return place.frame != place.client && std::abs(place.frame.width() - outer.width()) <= 1 &&
+                   std::abs(place.frame.height() - outer.height()) <= 1;
+        };
+        waitUntil([&] { return window->isVisible() && framed(); });
         settle(300);  // a late answer of the window manager would show here
-        if (QWidget* window = forms::internal::window(w))
-            place = desktop::placeOf(window->winId());
+        place = desktop::placeOf(window->winId());
         return place;
     }
 
-    // The preview stands in its design size (9480 x 6795 twips of client area), with its frame
-    // centred on the screen and wholly on it.
+    // Where the window manager shows the preview once it is back in the normal state.
+    desktop::WindowPlace normalPlace(QSize outer)
+    {
+        waitUntil([&] { return forms::internal::window(w) && w.Visible() && w.WindowState() == forms::vbNormal; });
+        QWidget* window = forms::internal::window(w);
+        return window ? framedPlace(window, outer) : desktop::WindowPlace{};
+    }
+
+    // The preview stands in its design size (9480 x 6795 twips, frame and title bar included), with
+    // its frame centred on the screen and wholly on it; the form reads back the place and size that
+    // the window manager shows.
     void expectCentredInDesignSize(const char* when)
     {
         SCOPED_TRACE(when);
         const QSize design(9480 / 15, 6795 / 15);
         const desktop::WindowPlace place = normalPlace(design);
         const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
-        EXPECT_EQ(place.client.size(), design);
+        EXPECT_LE(std::abs(place.frame.width() - design.width()), 1) << place.frame.width();
+        EXPECT_LE(std::abs(place.frame.height() - design.height()), 1) << place.frame.height();
+        EXPECT_LT(place.client.height(), place.frame.height()) << "no title bar";
         EXPECT_TRUE(screen.contains(place.frame)) << "frame " << place.frame.x() << "," << place.frame.y() << " "
                                                   << place.frame.width() << "x" << place.frame.height();
         EXPECT_LE(std::abs(place.frame.center().x() - screen.center().x()), 1) << place.frame.x();
         EXPECT_LE(std::abs(place.frame.center().y() - screen.center().y()), 1) << place.frame.y();
-        // The form's place is the frame's, its size the client's.
+        // The form's place is the frame's, its size the frame's outer size, its scale the client.
         EXPECT_EQ(w.Left(), place.frame.x() * 15.0f);
         EXPECT_EQ(w.Top(), place.frame.y() * 15.0f);
-        EXPECT_EQ(w.Width(), 9480.0f);
-        EXPECT_EQ(w.Height(), 6795.0f);
+        EXPECT_EQ(w.Width(), place.frame.width() * 15.0f);
+        EXPECT_EQ(w.Height(), place.frame.height() * 15.0f);
+        EXPECT_EQ(w.ScaleWidth(), place.client.width() * 15.0f);
+        EXPECT_EQ(w.ScaleHeight(), place.client.height() * 15.0f);
     }
 
     void minimiseIntoTheTray()
@@ -474,4 +487,194 @@ TEST_F(DesktopPreviewWithoutTray, AMinimisedPreviewHoldsTheDocumentButNotTheProp
     callByDispId(d, Vellumark::idEndDocument, vbMethod);
     EXPECT_EQ(callByDispId(d, Vellumark::idCount, vbMethod).toLong(), records);
     EXPECT_EQ(w.WindowState(), forms::vbMinimized);
+}
+
+
+namespace {
+
+// The centre of the part of a page picture that shows inside the container, in screen pixels.
+QPoint shownCentre(frmPreview& w, forms::Control& picture)
+{
+    QWidget* shown = forms::internal::widget(picture);
+    QWidget* container = forms::internal::widget(w.Container);
+    const QRect inside = QRect(shown->mapTo(container, QPoint(0, 0)), shown->size()).intersected(container->rect());
+    return container->mapToGlobal(inside.center());
+}
+
+// Puts an option back however the test ends.
+class OptionGuard {
+public:
+    explicit OptionGuard(bool& option) : m_option(option), m_was(option) {}
+    ~OptionGuard() { m_option = m_was; }
+    OptionGuard(const OptionGuard&) = delete;
+    OptionGuard& operator=(const OptionGuard&) = delete;
+
+private:
+    bool& m_option;
+    bool m_was;
+};
+
+} // namespace
+
+// What stands lowest above the status bar (the horizontal scroll bar, or the container when the bar
+// is hidden) ends where the layout's allowance for frame and title bar puts it: the allowance less
+// what the frame takes from the outer height, a pixel or two above the status bar, in the normal and
+// in the maximised window.
+TEST_F(DesktopPreview, TheLayoutEndsJustAboveTheStatusBar)
+{
+    showOnDesktop(2);
+    QWidget* window = forms::internal::window(w);
+    // The gap in pixels, and what the layout's formula gives for the frame the X server shows.
+    auto measure = [&](int& gap, double& expected) {
+        const desktop::WindowPlace place = desktop::placeOf(window->winId());
+        QWidget* above = forms::internal::widget(w.HScroll.Visible() ? static_cast<forms::Control&>(w.HScroll)
+                                                                      : static_cast<forms::Control&>(w.Container));
+        QWidget* status = forms::internal::widget(w.StatusBar);
+        gap = status->mapToGlobal(QPoint(0, 0)).y() - above->mapToGlobal(QPoint(0, above->height())).y();
+        // 80 below the container and its bar, 315 for the frame and the title bar.
+        expected = (80 + 315) / 15.0 - (place.frame.height() - place.client.height());
+    };
+    auto expectGap = [&](const char* when) {
+        SCOPED_TRACE(when);
+        int gap = 0;
+        double expected = 0;
+        // The window manager's last answers to a change of state may still be on their way.
+        waitUntil([&] {
+            measure(gap, expected);
+            return std::abs(gap - expected) <= 1.0;
+        }, 5000);
+        EXPECT_NEAR(gap, expected, 1.0);
+        EXPECT_GE(gap, 0);
+        EXPECT_LE(gap, 8) << "a few pixels";
+    };
+    framedPlace(window, QSize(632, 453));
+    ASSERT_TRUE(w.HScroll.Visible()) << "a Letter page at 100 percent is wider than the window";
+    expectGap("normal");
+
+    w.setWindowState(forms::vbMaximized);
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    ASSERT_TRUE(waitUntil([&] {
+        return w.WindowState() == forms::vbMaximized && desktop::placeOf(window->winId()).frame.width() == screen.width();
+    }));
+    settle(500);
+    expectGap("maximised");
+}
+
+// A dialog's frame is its design size, frame and title bar included: the find dialog and the about
+// box, opened from the toolbar.
+TEST_F(DesktopPreview, ADialogsFrameIsItsDesignSize)
+{
+    showOnDesktop(1);
+    struct Case {
+        const char* key;
+        forms::Form* dialog;
+    };
+    for (const Case& c : {Case{"Find", &frmFind::instance()}, Case{"About", &frmAbout::instance()}}) {
+        SCOPED_TRACE(c.key);
+        forms::Form& dialog = *c.dialog;
+        const QSize design(int(dialog.Width() / 15), int(dialog.Height() / 15));  // not shown yet: the design
+        desktop::WindowPlace place;
+        float width = 0;
+        float height = 0;
+        QTimer watcher;
+        forms::testing::onNextModal([&] {
+            whenOnScreen(
+                watcher, whenActive([&] { return forms::internal::window(dialog); }),
+                [&](QWidget* window) {
+                    place = framedPlace(window, design);
+                    width = dialog.Width();
+                    height = dialog.Height();
+                    dialog.Hide();
+                    return 0;
+                });
+        });
+        desktop::click(centreOf(w.TopToolbar.buttonWidget(w.TopToolbar.Buttons()(Variant(QString::fromLatin1(c.key))))));
+        ASSERT_TRUE(waitUntil([&] { return !dialog.Visible() && !place.frame.isEmpty(); }, 15000));
+        EXPECT_LE(std::abs(place.frame.width() - design.width()), 1) << place.frame.width() << " for " << design.width();
+        EXPECT_LE(std::abs(place.frame.height() - design.height()), 1) << place.frame.height() << " for " << design.height();
+        EXPECT_LT(place.client.height(), place.frame.height()) << "no title bar";
+        EXPECT_EQ(width, place.frame.width() * 15.0f);
+        EXPECT_EQ(height, place.frame.height() * 15.0f);
+        dialog.Unload();
+    }
+}
+
+// With the zoom pointer, one click on the page is one zoom step of 25: the left button zooms in, on
+// the canvas and on the zoomed picture, the right button zooms out.
+TEST_F(DesktopPreview, OneClickOnThePageIsOneZoomStep)
+{
+    OptionGuard keep(PreviewOptions::bZoomCursor);
+    PreviewOptions::bZoomCursor = true;
+    showOnDesktop(1);
+    struct Step {
+        forms::Control* picture;
+        int button;
+        double zoom;
+    };
+    const Step steps[] = {{&w.pictPreview(0), 1, 125}, {&w.pictZoom(0), 1, 150}, {&w.pictZoom(0), 3, 125},
+                          {&w.pictZoom(0), 3, 100}, {&w.pictPreview(0), 3, 75}};
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.zoom);
+        ASSERT_TRUE(step.picture->Visible());
+        desktop::click(shownCentre(w, *step.picture), step.button);
+        waitUntil([&] { return w.CurrentZoom() == step.zoom; }, 3000);
+        // A second step would show here. The next click comes after the double-click time: the second
+        // press of a double-click is the double-click, no press of its own.
+        settle(QApplication::doubleClickInterval() + 200);
+        EXPECT_EQ(w.CurrentZoom(), step.zoom);
+    }
+    EXPECT_EQ(w.Caption(), "Print Preview : 75%");
+}
+
+// The page keys keep turning pages after a click on a page button, of the top toolbar or of the
+// bottom panel: after a click from the bottom of a page, whose scroll bar moves, and from its top,
+// where none does; and after a click on a toolbar button that does nothing.
+TEST_F(DesktopPreview, ThePageKeysKeepWorkingAfterAClickOnAPageButton)
+{
+    OptionGuard keep(PreviewOptions::bShowToolbar);
+    for (const bool topToolbar : {true, false}) {
+        SCOPED_TRACE(topToolbar ? "top toolbar" : "bottom panel");
+        PreviewOptions::bShowToolbar = topToolbar;
+        showOnDesktop(2);
+        auto clickNext = [&] {
+            QWidget* next = topToolbar ? w.TopToolbar.buttonWidget(w.TopToolbar.Buttons()(Variant(QStringLiteral("Next"))))
+                                       : forms::internal::widget(w.cmdNext);
+            desktop::click(centreOf(next));
+        };
+        auto at = [&](int page, bool bottom) {
+            return waitUntil([&] {
+                return w.nCurrentPage == page && w.VScroll.Value() == (bottom ? w.VScroll.Max() : 0);
+            });
+        };
+        ASSERT_GT(w.VScroll.Max(), 0);
+        desktop::key(QStringLiteral("Next"));
+        ASSERT_TRUE(at(0, true));
+        desktop::key(QStringLiteral("Next"));
+        ASSERT_TRUE(at(1, false));
+        desktop::key(QStringLiteral("Prior"));
+        ASSERT_TRUE(at(0, true)) << "the keys turn pages from the start";
+
+        clickNext();
+        ASSERT_TRUE(at(1, false));
+        desktop::key(QStringLiteral("Prior"));
+        EXPECT_TRUE(at(0, true)) << "Page Up after a click from the bottom of a page";
+        desktop::key(QStringLiteral("Prior"));
+        ASSERT_TRUE(at(0, false));
+
+        clickNext();
+        ASSERT_TRUE(at(1, false));
+        desktop::key(QStringLiteral("Up"));
+        EXPECT_TRUE(at(0, true)) << "Up after a click from the top of a page";
+
+        if (topToolbar) {
+            // A toolbar button that changes nothing (First on the first page) takes no focus either.
+            desktop::key(QStringLiteral("Prior"));
+            ASSERT_TRUE(at(0, false));
+            desktop::click(centreOf(w.TopToolbar.buttonWidget(w.TopToolbar.Buttons()(Variant(QStringLiteral("First"))))));
+            settle(300);
+            desktop::key(QStringLiteral("Next"));
+            EXPECT_TRUE(at(0, true)) << "Page Down after a click on First";
+        }
+        w.Unload();
+    }
 }
