@@ -1,15 +1,18 @@
 // The planner as a person meets it: the real program, started from a read-only copy of its folder, on
 // an X server with a window manager (Xvfb and openbox), driven with the keyboard and the mouse through
-// xdotool, its windows read with xprop and the screen taken with xwd.
+// xdotool, its windows read with xprop and xwininfo and the screen read from the server's framebuffer.
 #include "planner/core/modMain.h"
+#include "tests/planner/PreviewControlFixture.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSet>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -57,10 +60,13 @@ public:
 
     bool start()
     {
-        // The server picks a free display and names it on its standard output.
+        // The server picks a free display and names it on its standard output; it keeps its screen in a
+        // file, as the pixels shown.
+        m_screenFile = testenv::makeTempSubdir(QStringLiteral("screen")) + QStringLiteral("/Xvfb_screen0");
         m_x.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
                                            QStringLiteral("0"), QStringLiteral("1280x1024x24"), QStringLiteral("-dpi"),
-                                           QStringLiteral("96"), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+                                           QStringLiteral("96"), QStringLiteral("-nolisten"), QStringLiteral("tcp"),
+                                           QStringLiteral("-fbdir"), QFileInfo(m_screenFile).path()});
         if (!m_x.waitForStarted(10000))
             return false;
         QString number;
@@ -116,15 +122,28 @@ public:
         return m.hasMatch() ? QSize(m.captured(1).toInt(), m.captured(2).toInt()) : QSize();
     }
 
-    // The whole screen, as xwd writes it (a big-endian header, the colour map, then 32-bit pixels).
+    // Where a window's client area is on the screen; empty for a window that does not exist.
+    QRect clientArea(const QString& window) const
+    {
+        const QString info = run(QStringLiteral("xwininfo"), {QStringLiteral("-id"), window}, m_env);
+        const auto number = [&info](const char* label) {
+            const auto m = QRegularExpression(QLatin1String(label) + QStringLiteral(":\\s+(-?\\d+)")).match(info);
+            return m.hasMatch() ? m.captured(1).toInt() : 0;
+        };
+        return {number("Absolute upper-left X"), number("Absolute upper-left Y"), number("Width"), number("Height")};
+    }
+
+    // The whole screen, the pixels shown, from the file in which the server keeps them (a window dump:
+    // a big-endian header, the colour map, then the pixels). xwd is not used: once windows of more
+    // than one visual are shown (the browser's window has one of its own) it puts the screen together
+    // window by window, and reads a window that lies inside a lower one of the same visual and colour
+    // map (a dialog over the maximised preview) through that lower one, where it is covered: black.
     QImage screenshot() const
     {
-        QProcess p;
-        p.setProcessEnvironment(m_env);
-        p.start(QStringLiteral("xwd"), {QStringLiteral("-root"), QStringLiteral("-silent")});
-        if (!p.waitForFinished(20000))
+        QFile file(m_screenFile);
+        if (!file.open(QIODevice::ReadOnly))
             return {};
-        const QByteArray d = p.readAllStandardOutput();
+        const QByteArray d = file.readAll();
         const auto field = [&d](int i) {
             const auto* b = reinterpret_cast<const uchar*>(d.constData()) + 4 * i;
             return uint32_t(b[0]) << 24 | uint32_t(b[1]) << 16 | uint32_t(b[2]) << 8 | uint32_t(b[3]);
@@ -152,6 +171,7 @@ public:
 private:
     QProcess m_x, m_wm, m_program;
     QProcessEnvironment m_env;
+    QString m_screenFile;
 };
 
 // Waits for a page that the planner has rendered since the last wait and that holds `marker`, then
@@ -174,6 +194,33 @@ bool waitForPage(const QString& marker)
     });
     QThread::msleep(800);
     return found;
+}
+
+// "3. Pledge" from the main window's Pathwell menu, and a pledge typed in and sent: true once the
+// creditor page that follows is shown.
+bool enterPledge(const Desktop& desktop, const QString& main, const QString& pledge)
+{
+    desktop.xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), main, QStringLiteral("62"), QStringLiteral("9"),
+                     QStringLiteral("click"), QStringLiteral("1")});
+    QThread::msleep(600);
+    desktop.keys({QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("Return")});
+    if (!waitForPage(QStringLiteral("name=\"pledge\"")))
+        return false;
+    desktop.keys({QStringLiteral("Tab")});
+    desktop.type(pledge);
+    desktop.keys({QStringLiteral("Return")});
+    return waitForPage(QStringLiteral("name=\"creditor0\""));
+}
+
+// The creditor form filled in field by field (name, rate, balance, minimum of each) and sent.
+void enterCreditors(const Desktop& desktop, std::initializer_list<const char*> fields)
+{
+    desktop.keys({QStringLiteral("Tab")});
+    for (const char* field : fields) {
+        desktop.type(QString::fromLatin1(field));
+        desktop.keys({QStringLiteral("Tab")});
+    }
+    desktop.keys({QStringLiteral("shift+Tab"), QStringLiteral("Return")});
 }
 
 // A copy of the program folder that cannot be written to: a read-only mount where the system allows
@@ -269,15 +316,7 @@ TEST(DesktopRun, FromAReadOnlyProgramFolderThroughBadInputToASummaryThatDoesNotP
     desktop.keys({QStringLiteral("Escape")});
 
     // "3. Pledge" from the Pathwell menu; a pledge that is no number.
-    desktop.xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), main, QStringLiteral("62"), QStringLiteral("9"),
-                     QStringLiteral("click"), QStringLiteral("1")});
-    QThread::msleep(600);
-    desktop.keys({QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("Return")});
-    ASSERT_TRUE(waitForPage(QStringLiteral("name=\"pledge\"")));
-    desktop.keys({QStringLiteral("Tab")});
-    desktop.type(QStringLiteral("abc"));
-    desktop.keys({QStringLiteral("Return")});
-    ASSERT_TRUE(waitForPage(QStringLiteral("name=\"creditor0\"")));
+    ASSERT_TRUE(enterPledge(desktop, main, QStringLiteral("abc")));
 
     // "Next: summary" on an empty creditor form: a message box says why. It is wide enough for its
     // title and can only be closed, not maximised.
@@ -296,12 +335,7 @@ TEST(DesktopRun, FromAReadOnlyProgramFolderThroughBadInputToASummaryThatDoesNotP
     ASSERT_TRUE(waitForPage(QStringLiteral("name=\"creditor0\"")));
 
     // Two creditors, one whose minimum does not cover its interest: the pledge is named first.
-    desktop.keys({QStringLiteral("Tab")});
-    for (const char* field : {"Store Card", "29.99", "5000", "20", "Car Loan", "6.5", "9800", "240"}) {
-        desktop.type(QString::fromLatin1(field));
-        desktop.keys({QStringLiteral("Tab")});
-    }
-    desktop.keys({QStringLiteral("shift+Tab"), QStringLiteral("Return")});
+    enterCreditors(desktop, {"Store Card", "29.99", "5000", "20", "Car Loan", "6.5", "9800", "240"});
     const bool pledgeNamed = waitFor([&] { return !(box = desktop.window(QStringLiteral("Kestrane Pro"))).isEmpty(); }, 15000);
     QThread::msleep(800);
     save(desktop.screenshot(), QStringLiteral("desktop_bad_pledge.png"));
@@ -333,4 +367,94 @@ TEST(DesktopRun, FromAReadOnlyProgramFolderThroughBadInputToASummaryThatDoesNotP
     if (folder.mounted) {
         EXPECT_FALSE(folder.writable());
     }
+}
+
+// The preview of a plan, opened maximised from the summary page, and the dialogs it opens (also one
+// opened from inside another): each shows its contents on the screen, not an unpainted client area.
+TEST(DesktopRun, ThePreviewOfAPlanAndItsDialogsShowTheirContentsOnTheScreen)
+{
+    ASSERT_TRUE(previewtest::registerPreviewLibrary());
+    Desktop desktop;
+    ASSERT_TRUE(desktop.start()) << "Xvfb and openbox are needed (scripts/setup.sh installs them)";
+    desktop.startProgram(testenv::binaryDir() + QStringLiteral("/bin/kestranepro"));
+    ASSERT_TRUE(waitForPage(QStringLiteral("<h1>Welcome to Kestrane Pro</h1>")));
+    QString main;
+    ASSERT_TRUE(waitFor([&] {
+        main = desktop.window(QStringLiteral("Kestrane Pro - Untitled"));
+        return !main.isEmpty() && desktop.size(main).width() == 1280;
+    }, 20000));
+    QThread::msleep(1500);
+
+    // A plan that pays off: its summary offers the details.
+    desktop.keys({QStringLiteral("Tab"), QStringLiteral("Return")});
+    ASSERT_TRUE(waitForPage(QStringLiteral("<h1>Get organized</h1>")));
+    ASSERT_TRUE(enterPledge(desktop, main, QStringLiteral("400")));
+    enterCreditors(desktop, {"Store Card", "19.99", "5000", "150", "Car Loan", "6.5", "9800", "240"});
+    ASSERT_TRUE(waitForPage(QStringLiteral("Show me the details for this profile")));
+
+    // "Show me the details" (the button beside the profile on this screen) opens the preview maximised.
+    desktop.xdotool({QStringLiteral("mousemove"), QStringLiteral("598"), QStringLiteral("531"), QStringLiteral("click"),
+                     QStringLiteral("1")});
+    QString preview;
+    const bool opened = waitFor([&] {
+        preview = desktop.window(QStringLiteral("Print Preview : 100%"));
+        return !preview.isEmpty() && desktop.size(preview).width() == 1280;
+    }, 20000);
+    ASSERT_TRUE(opened) << "windows shown: "
+                        << desktop.xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
+                                            QStringLiteral("."), QStringLiteral("getwindowname"), QStringLiteral("%@")})
+                               .toStdString();
+    QThread::msleep(1500);
+
+    // The pointer is kept off the dialogs (the server draws it into the screen).
+    const auto click = [&](int x, int y, int times = 1) {
+        desktop.xdotool({QStringLiteral("mousemove"), QString::number(x), QString::number(y), QStringLiteral("click"),
+                         QStringLiteral("--repeat"), QString::number(times), QStringLiteral("1"), QStringLiteral("mousemove"),
+                         QStringLiteral("1270"), QStringLiteral("400")});
+    };
+    // The colours in a window's client area on the screen: one colour is a client area left unpainted.
+    const auto coloursShown = [&](const QString& title, const QString& shotName) {
+        QString dialog;
+        if (!waitFor([&] { return !(dialog = desktop.window(title)).isEmpty(); }, 15000))
+            return 0;
+        QThread::msleep(1200);
+        const QImage shot = desktop.screenshot();
+        save(shot, shotName);
+        const QRect area = desktop.clientArea(dialog) & shot.rect();
+        QSet<QRgb> colours;
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x)
+                colours.insert(shot.pixel(x, y));
+        return int(colours.size());
+    };
+    EXPECT_GT(coloursShown(QStringLiteral("Print Preview : 100%"), QStringLiteral("desktop_preview.png")), 2);
+
+    // Find from the toolbar, the page to go to from the status bar's page panel.
+    struct Dialog {
+        const char* title;
+        QPoint at;
+        int clicks;
+        const char* shot;
+    };
+    for (const Dialog& d : {Dialog{"Find", {248, 31}, 1, "desktop_find.png"},
+                            Dialog{"Change the current page", {57, 1012}, 2, "desktop_go_to_page.png"}}) {
+        SCOPED_TRACE(d.title);
+        click(d.at.x(), d.at.y(), d.clicks);
+        EXPECT_GT(coloursShown(QString::fromLatin1(d.title), QString::fromLatin1(d.shot)), 2);
+        desktop.keys({QStringLiteral("Escape")});
+        ASSERT_TRUE(waitFor([&] { return desktop.window(QString::fromLatin1(d.title)).isEmpty(); }, 10000));
+    }
+    // Print Setup from the toolbar, and its About: a dialog opened from the modal loop of a dialog.
+    click(224, 31);
+    EXPECT_GT(coloursShown(QStringLiteral("Print Setup"), QStringLiteral("desktop_print_setup.png")), 2);
+    const QRect setup = desktop.clientArea(desktop.window(QStringLiteral("Print Setup")));
+    ASSERT_FALSE(setup.isEmpty());
+    click(setup.left() + 481, setup.top() + 282);   // its About button
+    EXPECT_GT(coloursShown(QStringLiteral("About"), QStringLiteral("desktop_about.png")), 2);
+    EXPECT_GT(coloursShown(QStringLiteral("Print Setup"), QStringLiteral("desktop_about.png")), 2);
+    desktop.keys({QStringLiteral("Escape")});
+    ASSERT_TRUE(waitFor([&] { return desktop.window(QStringLiteral("About")).isEmpty(); }, 10000));
+    desktop.keys({QStringLiteral("Escape")});
+    ASSERT_TRUE(waitFor([&] { return desktop.window(QStringLiteral("Print Setup")).isEmpty(); }, 10000));
+    EXPECT_TRUE(desktop.programRunning());
 }
