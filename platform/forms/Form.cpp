@@ -225,8 +225,9 @@ protected:
             windowMovedOrSized(*m_form);
     }
     // The window manager frames a window before it maps it, but a frame that leaves the client where
-    // it was moves and sizes nothing: the frame is looked at once more when the window is first
-    // exposed, just after, so that a frame unlike the one that stood in for it takes its place.
+    // it was moves and sizes nothing: the frame is looked at once more just after each exposure of
+    // the window (the first comes when it is mapped), so that a frame unlike the one that stood in
+    // for it takes its place.
     void watchPlatformWindow()
     {
         QWindow* h = windowHandle();

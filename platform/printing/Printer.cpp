@@ -165,7 +165,7 @@ public:
     {
         if (!m_failure.isEmpty())
             return m_failure;
-        if (!m_http || httpError(m_http) == ETIMEDOUT || timeIsUp())
+        if (silent())
             return schedulerSilent();
         const QString text = QString::fromUtf8(cupsLastErrorString()).trimmed();
         return text.isEmpty() ? runtime::errorText(runtime::errPrinterError) : text;
@@ -173,7 +173,7 @@ public:
     // Why an answer did not come back.
     QString lostAnswer() const
     {
-        if (!m_http || httpError(m_http) == ETIMEDOUT || timeIsUp())
+        if (silent())
             return schedulerSilent();
         const QString text = QStringLiteral("The print scheduler's answer did not come back");
         return httpError(m_http) == 0 ? text + QLatin1Char('.')
@@ -181,6 +181,8 @@ public:
     }
 
 private:
+    // The connection's wait ran out (or never began): the scheduler did not answer in time.
+    bool silent() const { return !m_http || httpError(m_http) == ETIMEDOUT || timeIsUp(); }
     static int keepWaiting(http_t*, void* self) { return !static_cast<SchedulerConnection*>(self)->timeIsUp(); }
 
     Clock::time_point m_deadline;

@@ -4,9 +4,14 @@
 #include "platform/com/Control.h"
 #include "platform/runtime/Errors.h"
 #include "preview/control/PrintPreview.h"
+#include "preview/control/Vellumark.h"
+
+#include <gtest/gtest.h>
 
 #include <functional>
 #include <memory>
+#include <ostream>
+#include <string>
 
 namespace controltest {
 
@@ -31,6 +36,25 @@ struct HostedControl {
 
     PrintPreview& control() { return *object; }
     platform::com::IDispatch* dispatch() { return host->object().get(); }
+};
+
+// An interface language as a host chooses it: its name and the control's member that switches to it.
+struct InterfaceLanguage {
+    const char* name;
+    platform::com::DISPID member;
+};
+
+inline void PrintTo(const InterfaceLanguage& language, std::ostream* os) { *os << language.name; }
+
+// The name of a test run for each language.
+inline std::string languageTestName(const ::testing::TestParamInfo<InterfaceLanguage>& info) { return info.param.name; }
+
+inline const InterfaceLanguage kInterfaceLanguages[] = {
+    {"English", Vellumark::idSetLanguageEnglish},     {"French", Vellumark::idSetLanguageFrench},
+    {"Spanish", Vellumark::idSetLanguageSpanish},     {"German", Vellumark::idSetLanguageGerman},
+    {"Dutch", Vellumark::idSetLanguageDutch},         {"Italian", Vellumark::idSetLanguageItalian},
+    {"Danish", Vellumark::idSetLanguageDanish},       {"Portuguese", Vellumark::idSetLanguagePortuguese},
+    {"Hungarian", Vellumark::idSetLanguageHungarian}, {"Turkish", Vellumark::idSetLanguageTurkish},
 };
 
 } // namespace controltest

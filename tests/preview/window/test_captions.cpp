@@ -51,19 +51,6 @@ namespace ftesting = platform::forms::testing;
 
 namespace {
 
-struct Language {
-    const char* name;
-    platform::com::DISPID member;
-};
-
-const Language kLanguages[] = {
-    {"English", Vellumark::idSetLanguageEnglish},     {"French", Vellumark::idSetLanguageFrench},
-    {"Spanish", Vellumark::idSetLanguageSpanish},     {"German", Vellumark::idSetLanguageGerman},
-    {"Dutch", Vellumark::idSetLanguageDutch},         {"Italian", Vellumark::idSetLanguageItalian},
-    {"Danish", Vellumark::idSetLanguageDanish},       {"Portuguese", Vellumark::idSetLanguagePortuguese},
-    {"Hungarian", Vellumark::idSetLanguageHungarian}, {"Turkish", Vellumark::idSetLanguageTurkish},
-};
-
 // What a window manager's frame takes from a window's design size (the outer size): the borders
 // across, the borders and the title bar down, in pixels.
 constexpr int kFrameAcross = 8;
@@ -309,7 +296,7 @@ Problems checkWindow(forms::Form& form, const WindowCheck& rules = {})
     return problems;
 }
 
-class Captions : public ::testing::TestWithParam<Language> {
+class Captions : public ::testing::TestWithParam<controltest::InterfaceLanguage> {
 protected:
     void SetUp() override
     {
@@ -465,7 +452,7 @@ TEST_P(Captions, ProgressWindowsFitTheirMessages)
     report("print setup while printing", seen);
 }
 
-INSTANTIATE_TEST_SUITE_P(, Captions, ::testing::ValuesIn(kLanguages),
-                         [](const ::testing::TestParamInfo<Language>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(, Captions, ::testing::ValuesIn(controltest::kInterfaceLanguages),
+                         controltest::languageTestName);
 
 } // namespace

@@ -26,12 +26,7 @@ using platform::com::vbMethod;
 
 namespace {
 
-struct Language {
-    const char* name;
-    platform::com::DISPID member;
-};
-
-class DesktopCaptions : public PreviewWindowTest, public ::testing::WithParamInterface<Language> {
+class DesktopCaptions : public PreviewWindowTest, public ::testing::WithParamInterface<controltest::InterfaceLanguage> {
 protected:
     void SetUp() override
     {
@@ -125,9 +120,9 @@ TEST_P(DesktopCaptions, WindowsHoldTheirControlsInsideTheirFrames)
 }
 
 INSTANTIATE_TEST_SUITE_P(, DesktopCaptions,
-                         ::testing::Values(Language{"French", Vellumark::idSetLanguageFrench},
-                                           Language{"Italian", Vellumark::idSetLanguageItalian},
-                                           Language{"Hungarian", Vellumark::idSetLanguageHungarian}),
-                         [](const ::testing::TestParamInfo<Language>& info) { return std::string(info.param.name); });
+                         ::testing::Values(controltest::InterfaceLanguage{"French", Vellumark::idSetLanguageFrench},
+                                           controltest::InterfaceLanguage{"Italian", Vellumark::idSetLanguageItalian},
+                                           controltest::InterfaceLanguage{"Hungarian", Vellumark::idSetLanguageHungarian}),
+                         controltest::languageTestName);
 
 } // namespace
