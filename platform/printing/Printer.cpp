@@ -104,9 +104,7 @@ std::optional<T> withinCupsBound(std::function<T()> work, int ms = kCupsAnswerMs
 
 using Clock = std::chrono::steady_clock;
 
-// How often a wait on the scheduler looks whether its time is up or its caller has gone, and how
-// much earlier than its caller's bound a worker's own deadline lies, so that it has ended by then.
-constexpr double kCupsPollSeconds = 0.1;
+// How much earlier than its caller's bound a worker's own deadline lies, so that it has ended by then.
 constexpr int kCupsSlackMs = 200;
 
 Clock::time_point cupsDeadline(int boundMs)
@@ -136,7 +134,6 @@ public:
                             .arg(QString::fromUtf8(cupsLastErrorString()));
             return;
         }
-        httpSetTimeout(m_http, kCupsPollSeconds, &SchedulerConnection::keepWaiting, this);
     }
     ~SchedulerConnection()
     {
@@ -146,7 +143,17 @@ public:
     SchedulerConnection(const SchedulerConnection&) = delete;
     SchedulerConnection& operator=(const SchedulerConnection&) = delete;
 
-    http_t* http() const { return m_http; }
+    // The connection, each of its waits bounded by the time left. libcups reads the body of an
+    // answer with that bound alone, never asking the callback: a short polling period would fail an
+    // answer whose body comes a moment after its header, as on a busy machine.
+    http_t* http()
+    {
+        if (m_http) {
+            const double left = std::chrono::duration<double>(m_deadline - Clock::now()).count();
+            httpSetTimeout(m_http, std::max(left, 0.001), &SchedulerConnection::keepWaiting, this);
+        }
+        return m_http;
+    }
     bool isOpen() const { return m_http != nullptr; }
     bool timeIsUp() const { return Clock::now() >= m_deadline || (m_abandoned && m_abandoned->load()); }
 
@@ -157,7 +164,7 @@ public:
             ippDelete(request);
             return nullptr;
         }
-        return IppAnswer(cupsDoRequest(m_http, request, resource.constData()));
+        return IppAnswer(cupsDoRequest(http(), request, resource.constData()));
     }
 
     // Why the last request on the connection failed: the scheduler's own words when it answered.

@@ -251,6 +251,16 @@ bool CupsScheduler::rejectJobs()
     return run(QStringLiteral("cupsreject"), {QStringLiteral("-h"), d->server, d->queue}) == 0;
 }
 
+bool CupsScheduler::stopQueue()
+{
+    return run(QStringLiteral("cupsdisable"), {QStringLiteral("-h"), d->server, d->queue}) == 0;
+}
+
+bool CupsScheduler::startQueue()
+{
+    return run(QStringLiteral("cupsenable"), {QStringLiteral("-h"), d->server, d->queue}) == 0;
+}
+
 bool CupsScheduler::deleteQueue()
 {
     return run(QStringLiteral("lpadmin"), {QStringLiteral("-h"), d->server, QStringLiteral("-x"), d->queue}) == 0;

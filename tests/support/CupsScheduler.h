@@ -30,6 +30,9 @@ public:
     void resume();
     // The queue refuses new jobs; the queue is deleted. False when the scheduler did not do it.
     bool rejectJobs();
+    // The queue keeps the jobs it takes without printing them (cupsdisable), and prints again.
+    bool stopQueue();
+    bool startQueue();
     bool deleteQueue();
     // Sets one of the queue's defaults for jobs (lpadmin -o key=value); false when refused.
     bool setQueueDefault(const QString& key, const QString& value);

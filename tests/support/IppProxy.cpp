@@ -49,6 +49,7 @@ struct Link {
     QByteArray held;              // the scheduler's answer, held back while it is late
     Clock::time_point heldUntil;
     bool serverDone = false;      // the scheduler closed its side; the held answer ends the link
+    bool paused = false;          // the answer's body has been held back once
 
     void close()
     {
@@ -89,8 +90,6 @@ struct IppProxy::Impl {
                 fds.push_back({l.serverDone ? -1 : l.server, POLLIN, 0});
             }
             ::poll(fds.data(), nfds_t(fds.size()), timeout);
-            if (fds[0].revents & POLLIN)
-                accept(links);
             size_t i = 2;
             for (Link& l : links) {
                 const short fromClient = fds[i++].revents;
@@ -107,6 +106,9 @@ struct IppProxy::Impl {
                 }
             }
             links.remove_if([](const Link& l) { return l.client < 0; });
+            // A new link joins the next poll: this one has no entries for it.
+            if (fds[0].revents & POLLIN)
+                accept(links);
         }
         for (Link& l : links)
             l.close();
@@ -196,11 +198,43 @@ struct IppProxy::Impl {
                 l.heldUntil = Clock::now() + std::chrono::milliseconds(late);
             l.held.append(buffer, int(n));
             break;
+        case Fault::Pause:
+            pause(l, QByteArray(buffer, int(n)), late);
+            break;
         case Fault::Cut:
             l.close();
             break;
         default:
             break;
+        }
+    }
+
+    // The final answer's header goes on at once, its body `late` ms later; an interim answer
+    // (100 Continue) goes on as it is.
+    void pause(Link& l, const QByteArray& data, int late)
+    {
+        if (l.paused) {
+            if (l.held.isEmpty() && Clock::now() >= l.heldUntil)
+                sendAll(l.client, data.constData(), data.size());
+            else
+                l.held.append(data);
+            return;
+        }
+        for (qsizetype from = 0;;) {
+            const qsizetype end = data.indexOf("\r\n\r\n", from);
+            if (end < 0) {
+                sendAll(l.client, data.constData(), data.size());
+                return;
+            }
+            if (data.mid(from, 10).startsWith("HTTP/1.1 1")) {
+                from = end + 4;
+                continue;
+            }
+            sendAll(l.client, data.constData(), end + 4);
+            l.held = data.mid(end + 4);
+            l.heldUntil = Clock::now() + std::chrono::milliseconds(late);
+            l.paused = true;
+            return;
         }
     }
 };

@@ -261,6 +261,25 @@ TEST_F(CupsPrinter, JobIsSentOnlyWhenTheSchedulerTookItsDocument)
     }
 }
 
+// An answer whose body comes a second after its header, as from a busy scheduler, is the
+// scheduler's word all the same: the job stays in its queue (stopped here, so only the answer can
+// tell that it took the document) and prints once the queue starts again.
+TEST_F(CupsPrinter, AnAnswerWhoseBodyComesAfterItsHeaderIsTheSchedulersWord)
+{
+    testenv::IppProxy proxy(cups->server());
+    ASSERT_TRUE(proxy.isListening());
+    ASSERT_TRUE(cups->stopQueue());
+    startJob(QStringLiteral("a job held in its queue"));
+    proxy.setFault(testenv::IppProxy::Fault::Pause, 1000);
+    const auto [number, description] = failureOf([] { Printer().EndDoc(); });
+    proxy.setFault(testenv::IppProxy::Fault::None);
+    EXPECT_EQ(number, 0) << qPrintable(description);
+    EXPECT_FALSE(cups->pendingJobs().isEmpty());
+    ASSERT_TRUE(cups->startQueue());
+    ASSERT_TRUE(cups->waitForOutput(20000)) << qPrintable(cups->jobs());
+    EXPECT_TRUE(testenv::documentText(cups->outputFile()).contains("a job held in its queue"));
+}
+
 // Every call of a job has the job's bound: prints to a stopped scheduler leave no thread behind
 // once they have failed, and no job ever leaves a spool file in the temporary folder.
 TEST_F(CupsPrinter, JobsToAStoppedSchedulerLeaveNoThreadOrSpoolFile)

@@ -41,6 +41,15 @@ QString run(const QString& program, const QStringList& args)
     return QString::fromUtf8(p.readAllStandardOutput());
 }
 
+// The prompts of the message boxes shown so far, one a line: what a count of them that is off says.
+std::string boxPrompts()
+{
+    QStringList prompts;
+    for (const auto& box : forms::testing::msgBoxes())
+        prompts << box.Prompt;
+    return prompts.join(QLatin1Char('\n')).toStdString();
+}
+
 // The text of one page (1-based) of a PDF, blanks and line ends squeezed to single blanks.
 QString pageText(const QString& file, int page = 1)
 {
@@ -617,16 +626,16 @@ TEST_F(Printing, PrintTheSchedulerDidNotAnswerIsReportedAndKeepsTheDocument)
     proxy.setFault(testenv::IppProxy::Fault::Swallow);
     doc.EndDocument(Variant(int16_t(PREVIEW_PRINTER)));
     EXPECT_EQ(doc.Count(), 90);
-    ASSERT_EQ(forms::testing::msgBoxes().size(), 1u);
+    ASSERT_EQ(forms::testing::msgBoxes().size(), 1u) << boxPrompts();
     EXPECT_TRUE(forms::testing::msgBoxes()[0].Prompt.contains("did not answer")) << qPrintable(forms::testing::msgBoxes()[0].Prompt);
     EXPECT_EQ(forms::testing::msgBoxes()[0].Buttons, forms::vbOKOnly);
     EXPECT_FALSE(frmWait::instance().isLoaded());
     doc.PrintPageRange("1-3");
-    EXPECT_EQ(forms::testing::msgBoxes().size(), 2u);
+    EXPECT_EQ(forms::testing::msgBoxes().size(), 2u) << boxPrompts();
 
     proxy.setFault(testenv::IppProxy::Fault::None);
     doc.EndDocument(Variant(int16_t(PREVIEW_PRINTER)));
-    EXPECT_EQ(forms::testing::msgBoxes().size(), 2u);
+    EXPECT_EQ(forms::testing::msgBoxes().size(), 2u) << boxPrompts();
     EXPECT_EQ(doc.Count(), 0);
     ASSERT_TRUE(cups.waitForOutput()) << qPrintable(cups.errorLog());
     const QString printed = testenv::documentText(cups.outputFile());
