@@ -6,7 +6,7 @@ packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev
   qt6-webengine-dev qt6-webengine-dev-tools qt6-webchannel-dev qt6-positioning-dev
-  libgl1-mesa-dev libxkbcommon-dev
+  libgl1-mesa-dev libxkbcommon-dev libxcb1-dev
   libpugixml-dev libsqlite3-dev libcups2-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-liberation fontconfig

@@ -8,6 +8,7 @@
 #include "platform/forms/Testing.h"
 #include "platform/runtime/Errors.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCursor>
@@ -24,8 +25,11 @@
 #include <QTimer>
 #include <QWindow>
 
+#include <xcb/xcb.h>
+
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 namespace platform::forms {
 
@@ -114,6 +118,7 @@ void guarded(const std::function<void()>& f)
 // the window
 
 static void windowMovedOrSized(Form& form);
+static void watchFrames();
 namespace {
 // How deep the layer is inside the toolkit's own handling of a window event (activation, paint,
 // close, resize, state change) while it runs a form's handler. The toolkit holds pointers across
@@ -183,7 +188,25 @@ public:
     ClientArea* client;
     QSize lastFiredSize{-1, -1};
     int lastFiredState = -1;
+    QMargins lastFiredFrame;
     QPointer<QWindow> m_watched;
+
+    // The frame is looked at again once the events in hand are done, when the toolkit's record of
+    // it is up to date: it places a window in the normal state anew, and it changes the outer size of
+    // a maximised one.
+    void lookAtFrameLater()
+    {
+        QPointer<FormWindow> self(this);
+        QMetaObject::invokeMethod(
+            this,
+            [self] {
+                if (self && self->m_form) {
+                    windowMovedOrSized(*self->m_form);
+                    FormPrivate::fireResizeIfChanged(*self->m_form);
+                }
+            },
+            Qt::QueuedConnection);
+    }
 
 protected:
     bool event(QEvent* e) override
@@ -227,7 +250,8 @@ protected:
     // The window manager frames a window before it maps it, but a frame that leaves the client where
     // it was moves and sizes nothing: the frame is looked at once more just after each exposure of
     // the window (the first comes when it is mapped), so that a frame unlike the one that stood in
-    // for it takes its place.
+    // for it takes its place; and whenever the window manager names a new frame for the window,
+    // which it may do after it has sized the window (on maximising, on a busy machine).
     void watchPlatformWindow()
     {
         QWindow* h = windowHandle();
@@ -237,19 +261,12 @@ protected:
             m_watched->removeEventFilter(this);
         m_watched = h;
         h->installEventFilter(this);
+        watchFrames();
     }
     bool eventFilter(QObject* obj, QEvent* e) override
     {
-        if (obj == m_watched && e->type() == QEvent::Expose && m_watched->isExposed()) {
-            QPointer<FormWindow> self(this);
-            QMetaObject::invokeMethod(
-                this,
-                [self] {
-                    if (self && self->m_form)
-                        windowMovedOrSized(*self->m_form);
-                },
-                Qt::QueuedConnection);
-        }
+        if (obj == m_watched && e->type() == QEvent::Expose && m_watched->isExposed())
+            lookAtFrameLater();
         return QWidget::eventFilter(obj, e);
     }
     void changeEvent(QEvent* e) override
@@ -281,6 +298,54 @@ protected:
         QWidget::keyReleaseEvent(e);
     }
 };
+
+// The window manager names a window's frame in a property of the window (_NET_FRAME_EXTENTS). The
+// toolkit reads it anew when next asked, but tells nobody that it changed: each change is watched
+// for here, for the forms' windows, once a window of the X server has been shown.
+class FrameWatcher : public QAbstractNativeEventFilter {
+public:
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override
+    {
+        if (type != "xcb_generic_event_t")
+            return false;
+        const auto* event = static_cast<const xcb_generic_event_t*>(message);
+        if ((event->response_type & 0x7f) != XCB_PROPERTY_NOTIFY)
+            return false;
+        const auto* change = static_cast<const xcb_property_notify_event_t*>(message);
+        if (change->atom != m_frameExtents || m_frameExtents == XCB_ATOM_NONE)
+            return false;
+        if (auto* w = dynamic_cast<FormWindow*>(QWidget::find(WId(change->window))))
+            w->lookAtFrameLater();
+        return false;
+    }
+
+    explicit FrameWatcher(xcb_connection_t* connection)
+    {
+        static const char name[] = "_NET_FRAME_EXTENTS";
+        xcb_intern_atom_reply_t* reply =
+            xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, sizeof name - 1, name), nullptr);
+        if (reply) {
+            m_frameExtents = reply->atom;
+            std::free(reply);
+        }
+    }
+
+private:
+    xcb_atom_t m_frameExtents = XCB_ATOM_NONE;
+};
+
+static void watchFrames()
+{
+    static bool installed = false;
+    if (installed)
+        return;
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    if (!x11 || !x11->connection())
+        return;
+    installed = true;
+    // Lives as long as the program: the application keeps a pointer to it.
+    qGuiApp->installNativeEventFilter(new FrameWatcher(x11->connection()));
+}
 
 // ---------------------------------------------------------------------------------------------
 // FormPrivate
@@ -495,11 +560,15 @@ void FormPrivate::fireResizeIfChanged(Form& form)
         d.shownInState = false;
         applyNormalPlace(form, true);
     }
+    // A maximised window's outer size is the screen's, its own size what the frame leaves of it: a
+    // new frame changes what its size reads.
     const QSize size = w->client->size();
-    if (size == w->lastFiredSize && state == w->lastFiredState)
+    const QMargins frame = state == vbMaximized ? frameOf(w) : QMargins();
+    if (size == w->lastFiredSize && state == w->lastFiredState && frame == w->lastFiredFrame)
         return;
     w->lastFiredSize = size;
     w->lastFiredState = state;
+    w->lastFiredFrame = frame;
     internal::guarded([&] { form.Form_Resize(); });
 }
 

@@ -148,10 +148,7 @@ public:
     // answer whose body comes a moment after its header, as on a busy machine.
     http_t* http()
     {
-        if (m_http) {
-            const double left = std::chrono::duration<double>(m_deadline - Clock::now()).count();
-            httpSetTimeout(m_http, std::max(left, 0.001), &SchedulerConnection::keepWaiting, this);
-        }
+        armWaits();
         return m_http;
     }
     bool isOpen() const { return m_http != nullptr; }
@@ -190,7 +187,23 @@ public:
 private:
     // The connection's wait ran out (or never began): the scheduler did not answer in time.
     bool silent() const { return !m_http || httpError(m_http) == ETIMEDOUT || timeIsUp(); }
-    static int keepWaiting(http_t*, void* self) { return !static_cast<SchedulerConnection*>(self)->timeIsUp(); }
+    // A wait lasts a little over the time left (libcups counts it in whole milliseconds), so the
+    // callback at its end finds the time up; one that ended early all the same waits for the rest.
+    void armWaits()
+    {
+        if (!m_http)
+            return;
+        const double left = std::chrono::duration<double>(m_deadline - Clock::now()).count();
+        httpSetTimeout(m_http, std::max(left, 0.0) + 0.002, &SchedulerConnection::keepWaiting, this);
+    }
+    static int keepWaiting(http_t*, void* data)
+    {
+        auto* self = static_cast<SchedulerConnection*>(data);
+        if (self->timeIsUp())
+            return 0;
+        self->armWaits();
+        return 1;
+    }
 
     Clock::time_point m_deadline;
     const std::atomic<bool>* m_abandoned;
