@@ -25,6 +25,8 @@
 #include <cups/cups.h>
 
 #include <fcntl.h>
+#include <linux/sockios.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -32,6 +34,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cerrno>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <atomic>
@@ -81,7 +84,8 @@ using std::chrono::milliseconds;
 class CupsBound {
 public:
     CupsBound(milliseconds silence, milliseconds limit)
-        : m_silence(silence), m_limit(Clock::now() + limit), m_lastMove(Clock::now().time_since_epoch().count())
+        : m_silence(silence), m_limitLength(limit), m_limit(Clock::now() + limit),
+          m_lastMove(Clock::now().time_since_epoch().count())
     {
     }
     explicit CupsBound(milliseconds fixed) : CupsBound(fixed, fixed) {}
@@ -95,15 +99,13 @@ public:
     // The bound ended at its overall limit, not by the scheduler's silence.
     bool endedAtLimit() const { return end() >= m_limit; }
     milliseconds silence() const { return m_silence; }
-    milliseconds limitLength(Clock::time_point started) const
-    {
-        return std::chrono::duration_cast<milliseconds>(m_limit - started);
-    }
+    milliseconds limitLength() const { return m_limitLength; }
     void abandon() { m_abandoned.store(true); }
     bool abandoned() const { return m_abandoned.load(); }
 
 private:
     milliseconds m_silence;
+    milliseconds m_limitLength;
     Clock::time_point m_limit;
     std::atomic<Clock::rep> m_lastMove;
     std::atomic<bool> m_abandoned{false};
@@ -219,7 +221,7 @@ struct Scheduler {
 // waits as long as the scheduler makes it, so no call of a job goes over that one.
 class SchedulerConnection {
 public:
-    SchedulerConnection(Scheduler scheduler, const CupsBound& bound, Clock::duration early = kCupsSlack)
+    SchedulerConnection(Scheduler scheduler, CupsBound& bound, Clock::duration early = kCupsSlack)
         : m_scheduler(std::move(scheduler)), m_bound(bound), m_early(early)
     {
         reconnect();
@@ -284,6 +286,15 @@ public:
     }
     bool isOpen() const { return m_http != nullptr; }
 
+    // From now on, a wait that ends finds whether the scheduler took more of what was sent (the
+    // end of a document that the system still held when its last chunk was written), which moves
+    // the bound on.
+    void watchSending()
+    {
+        m_queued = INT_MAX;
+        notePassedOn();
+    }
+
     // A request and the scheduler's answer to it; none when no answer came. A connection that broke
     // (not one whose time ran out) is closed, so the next request reaches for a new one.
     IppAnswer ask(ipp_t* request, const QByteArray& resource = QByteArrayLiteral("/jobs/"))
@@ -317,6 +328,15 @@ public:
 private:
     // The connection's wait ran out (or never began): the scheduler did not answer in time.
     bool silent() const { return (m_http && httpError(m_http) == ETIMEDOUT) || timeIsUp(); }
+    void notePassedOn()
+    {
+        int queued = 0;
+        if (m_queued < 0 || !m_http || ::ioctl(httpGetFd(m_http), SIOCOUTQ, &queued) != 0)
+            return;
+        if (queued < m_queued && m_queued != INT_MAX)
+            m_bound.moved();
+        m_queued = queued;
+    }
     // A wait lasts a little over the time left (libcups counts it in whole milliseconds), so the
     // callback at its end finds the time up; one that ended early all the same (the bound moved on
     // meanwhile) waits for the rest.
@@ -330,6 +350,7 @@ private:
     static int keepWaiting(http_t*, void* data)
     {
         auto* self = static_cast<SchedulerConnection*>(data);
+        self->notePassedOn();
         if (self->timeIsUp())
             return 0;
         self->armWaits();
@@ -337,11 +358,12 @@ private:
     }
 
     Scheduler m_scheduler;
-    const CupsBound& m_bound;
+    CupsBound& m_bound;
     Clock::duration m_early;
     http_t* m_http = nullptr;
     int m_lostError = 0;
     QString m_failure;
+    int m_queued = -1;   // the document's bytes the scheduler had not taken at the last look
 };
 
 // A request about a queue (and one of its jobs), from this user.
@@ -397,7 +419,7 @@ struct CupsListing {
 
 CupsListing listCupsQueues()
 {
-    const CupsBound bound{milliseconds(kCupsAnswerMs)};
+    CupsBound bound{milliseconds(kCupsAnswerMs)};
     CupsListing listing;
     // The queue names come over libcups' default connection (the print engine's own call).
     const QStringList names = QPrinterInfo::availablePrinterNames();
@@ -445,10 +467,10 @@ Clock::duration settleReserve() { return milliseconds(g_jobSilenceMs.load() / 5)
 
 QString spanText(milliseconds span)
 {
-    const auto seconds = span.count() / 1000;
+    const long long seconds = std::max<long long>((span.count() + 500) / 1000, 1);
     if (seconds >= 120)
-        return QStringLiteral("%1 minutes").arg(seconds / 60);
-    return QStringLiteral("%1 seconds").arg(std::max<long long>(seconds, 1));
+        return QStringLiteral("%1 minutes").arg((seconds + 30) / 60);
+    return seconds == 1 ? QStringLiteral("1 second") : QStringLiteral("%1 seconds").arg(seconds);
 }
 
 QString statusWord(ipp_status_t status) { return QString::fromUtf8(ippErrorString(status)); }
@@ -661,7 +683,7 @@ void keepCancels(std::vector<JobIdentity> jobs, size_t tried = 0, std::optional<
             }
             std::vector<JobIdentity> left;
             for (const JobIdentity& job : jobs) {
-                const CupsBound bound{milliseconds(kCupsAnswerMs)};
+                CupsBound bound{milliseconds(kCupsAnswerMs)};
                 SchedulerConnection connection(job.scheduler, bound);
                 if (!connection.isOpen() || !settleKeptCancel(connection, job))
                     left.push_back(job);
@@ -718,7 +740,6 @@ QString documentRefusal(ipp_t* answer)
 // wait ends by the bound's end (which each chunk of the document the scheduler takes moves on).
 QString sendJob(const QString& queue, int document, const JobOptions& options, CupsBound& bound)
 {
-    const Clock::time_point started = Clock::now();
     JobIdentity job{Scheduler::current(), schedulerQueue(queue), 0, {}};
     const QByteArray resource = queueResource(job.queue);
     SchedulerConnection connection(job.scheduler, bound, kCupsSlack + settleReserve());
@@ -751,7 +772,7 @@ QString sendJob(const QString& queue, int document, const JobOptions& options, C
     QString failure;
     bool written = connection.reach();
     if (written) {
-        const int buffer = 128 * 1024;
+        const int buffer = 64 * 1024;
         ::setsockopt(httpGetFd(connection.http()), SOL_SOCKET, SO_SNDBUF, &buffer, sizeof buffer);
         ipp_t* send = queueRequest(IPP_OP_SEND_DOCUMENT, job.queue, job.scheduler.port, job.id);
         ippAddString(send, IPP_TAG_OPERATION, IPP_TAG_NAME, "document-name", nullptr, "kestrane");
@@ -777,6 +798,7 @@ QString sendJob(const QString& queue, int document, const JobOptions& options, C
             bound.moved();
     }
     if (written && !connection.timeIsUp()) {
+        connection.watchSending();
         const IppAnswer answer(cupsGetResponse(connection.http(), resource.constData()));
         if (answer) {
             failure = documentRefusal(answer.get());
@@ -787,7 +809,7 @@ QString sendJob(const QString& queue, int document, const JobOptions& options, C
     if (failure.isEmpty()) {
         if (bound.endedAtLimit() && Clock::now() >= connection.deadline())
             failure = QStringLiteral("The print scheduler did not take the document within %1.")
-                          .arg(spanText(bound.limitLength(started)));
+                          .arg(spanText(bound.limitLength()));
         else if (!connection.timeIsUp() && !written)
             failure = QStringLiteral("The document did not reach the print scheduler: %1")
                           .arg(connection.isOpen() && httpError(connection.http()) != 0
@@ -1003,7 +1025,7 @@ std::optional<QPageSize> offeredPaper(const QString& media, const QList<QPageSiz
 
 CupsSetup setUpCupsPrinter(const QString& queue)
 {
-    const CupsBound bound{milliseconds(kCupsAnswerMs)};
+    CupsBound bound{milliseconds(kCupsAnswerMs)};
     CupsSetup setup;
     const QPrinterInfo info = QPrinterInfo::printerInfo(queue);
     if (info.isNull())

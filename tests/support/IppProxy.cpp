@@ -28,7 +28,7 @@ using Clock = std::chrono::steady_clock;
 // The start of a PDF file: where a job's document begins in the client's stream.
 const QByteArray kDocumentStart = QByteArrayLiteral("%PDF-");
 // How much of a document the rate limit holds before it takes no more from the client.
-constexpr qsizetype kUploadHeld = 64 * 1024;
+constexpr qsizetype kUploadHeld = 16 * 1024;
 
 bool sendAll(int fd, const char* data, qsizetype size)
 {
@@ -397,7 +397,7 @@ IppProxy::IppProxy(const QString& target) : d(std::make_unique<Impl>())
     ::setsockopt(d->listener, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
     // A small receive buffer, so that the client's document waits for the rate limit instead of
     // filling the system's buffers (the accepted connections inherit it).
-    const int buffer = 64 * 1024;
+    const int buffer = 32 * 1024;
     ::setsockopt(d->listener, SOL_SOCKET, SO_RCVBUF, &buffer, sizeof buffer);
     if (::bind(d->listener, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(d->listener, 64) != 0
         || ::getsockname(d->listener, reinterpret_cast<sockaddr*>(&a), &len) != 0 || ::pipe2(d->wake, O_CLOEXEC) != 0) {

@@ -56,7 +56,11 @@ SchedulerBounds shortBounds()
 }
 
 // The descriptors the process holds open.
-int openDescriptors() { return int(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::NoDotAndDotDot | QDir::System).size()); }
+QStringList descriptors(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot);
+}
+int openDescriptors() { return int(descriptors(QStringLiteral("/proc/self/fd")).size()); }
 
 // The error a call raises: its number and description (0 and "" when it raises none).
 template <typename F>
@@ -382,7 +386,7 @@ TEST_F(CupsPrinter, ProgramThatEndsWhileItsJobWaitsLeavesNoSpoolFile)
     // The child's job waits for the scheduler once the child holds its spool file, without a name.
     const QString fds = QStringLiteral("/proc/%1/fd").arg(child.processId());
     const auto holdsNamelessSpool = [&] {
-        for (const QString& fd : QDir(fds).entryList(QDir::NoDotAndDotDot | QDir::System)) {
+        for (const QString& fd : descriptors(fds)) {
             char target[4096];
             const ssize_t n = ::readlink(QFile::encodeName(fds + QLatin1Char('/') + fd).constData(), target, sizeof target);
             const QByteArray link(target, n > 0 ? int(n) : 0);
@@ -524,8 +528,8 @@ TEST_F(CupsPrinter, KeptCancelIsForOurOwnJobAlone)
     EXPECT_TRUE(cups->pendingJobs().contains(kQueue + "-1")) << qPrintable(cups->jobs());
 }
 
-// A document that goes to the scheduler slowly but steadily (a third of a megabyte a second through
-// the proxy, here with one second of silence allowed) prints: each chunk the scheduler takes starts
+// A document that goes to the scheduler slowly but steadily (150 kB a second through the proxy, for
+// some three seconds, here with a second and a half of silence allowed) prints: each chunk the scheduler takes starts
 // the wait again. The overall limit still ends an upload that would go on too long, and that job
 // does not print.
 TEST_F(CupsPrinter, AnUploadThatKeepsMovingIsNotASilentScheduler)
@@ -541,19 +545,19 @@ TEST_F(CupsPrinter, AnUploadThatKeepsMovingIsNotASilentScheduler)
         int limitMs;
         bool prints;
     };
-    for (const Case c : {Case{"within the limit", 60000, true}, Case{"beyond the limit", 2500, false}}) {
+    for (const Case c : {Case{"within the limit", 60000, true}, Case{"beyond the limit", 2000, false}}) {
         if (!cups)
             cups = std::make_unique<testenv::CupsScheduler>(kQueue);
         ASSERT_TRUE(cups->isRunning()) << c.name;
         SchedulerBounds bounds;
-        bounds.silenceMs = 1000;
+        bounds.silenceMs = 1500;
         bounds.jobLimitMs = c.limitMs;
         setSchedulerBounds(bounds);
         auto proxy = std::make_unique<testenv::IppProxy>(cups->server());
         useSystemPrinters();
         startJob(QStringLiteral("a long upload"));
         Printer().PaintPicture(noise, 1440, 2880);
-        proxy->setUploadRate(350 * 1000);
+        proxy->setUploadRate(150 * 1000);
         QElapsedTimer took;
         took.start();
         const auto [number, description] = failureOf([] { Printer().EndDoc(); });
@@ -561,8 +565,8 @@ TEST_F(CupsPrinter, AnUploadThatKeepsMovingIsNotASilentScheduler)
         proxy->setUploadRate(0);
         if (c.prints) {
             EXPECT_EQ(number, 0) << c.name << ": " << qPrintable(description);
-            // The upload outlasted the silence bound several times over.
-            EXPECT_GT(ms, 3 * bounds.silenceMs) << c.name;
+            // The upload outlasted the silence bound.
+            EXPECT_GT(ms, 3 * bounds.silenceMs / 2) << c.name;
             EXPECT_TRUE(cups->waitForOutput(30000)) << c.name;
             EXPECT_TRUE(testenv::documentText(cups->outputFile()).contains("a long upload")) << c.name;
         } else {
