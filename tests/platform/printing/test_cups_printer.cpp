@@ -272,8 +272,9 @@ TEST_F(CupsPrinter, JobIsSentOnlyWhenTheSchedulerTookItsDocument)
         useSystemPrinters();
         startJob(QStringLiteral("the first job"));
         proxy->setFault(c.fault, c.lateMs);
+        // Once the document goes: the questions before it are not the settling's.
         if (c.stateLateMs)
-            proxy->delayAnswers(IPP_OP_GET_JOB_ATTRIBUTES, c.stateLateMs, 1, c.stateSaid);
+            proxy->onDocument([&c, p = proxy.get()] { p->delayAnswers(IPP_OP_GET_JOB_ATTRIBUTES, c.stateLateMs, 1, c.stateSaid); });
         if (c.stopScheduler)
             proxy->onDocument([s = cups.get()] { s->pause(); });
         const auto [number, description] = failureOf([] { Printer().EndDoc(); });
