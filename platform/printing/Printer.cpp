@@ -20,16 +20,21 @@
 #include <QPainterPath>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QThread>
 
 #include <cups/cups.h>
 
 #include <fcntl.h>
+#include <linux/sockios.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cerrno>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <atomic>
@@ -57,8 +62,9 @@ bool lessByName(const QString& a, const QString& b)
     return c != 0 ? c < 0 : a < b;
 }
 
-// How long the interface thread waits for the print scheduler. A scheduler that runs answers within
-// milliseconds; one that is stopped or wedged would otherwise hold the caller for minutes.
+// How long the interface thread waits for the print scheduler while it lists its queues or tells
+// of one. A scheduler that runs answers within milliseconds; one that is stopped or wedged would
+// otherwise hold the caller for minutes.
 constexpr int kCupsAnswerMs = 2000;
 
 QString schedulerSilent()
@@ -66,11 +72,73 @@ QString schedulerSilent()
     return QStringLiteral("The print scheduler did not answer in time.");
 }
 
+using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+
+// How long a job's hand-over to the scheduler may take. It ends once the scheduler has been silent
+// for the silence bound, counted from the start and again from each chunk of the document the
+// scheduler takes, so a long upload that keeps moving goes on; and at the latest at the overall
+// limit. A fixed bound (the listing, a queue's details) is one whose silence ends at its limit.
+// The interface thread and a job's worker share it: the interface thread abandons it when it stops
+// waiting, and every wait of the worker ends then.
+class CupsBound {
+public:
+    CupsBound(milliseconds silence, milliseconds limit)
+        : m_silence(silence), m_limitLength(limit), m_limit(Clock::now() + limit),
+          m_lastMove(Clock::now().time_since_epoch().count())
+    {
+    }
+    explicit CupsBound(milliseconds fixed) : CupsBound(fixed, fixed) {}
+
+    // The scheduler took a chunk of the document.
+    void moved() { m_lastMove.store(Clock::now().time_since_epoch().count()); }
+    Clock::time_point end() const
+    {
+        return std::min(Clock::time_point(Clock::duration(m_lastMove.load())) + m_silence, m_limit);
+    }
+    // The bound ended at its overall limit, not by the scheduler's silence.
+    bool endedAtLimit() const { return end() >= m_limit; }
+    milliseconds silence() const { return m_silence; }
+    milliseconds limitLength() const { return m_limitLength; }
+    void abandon() { m_abandoned.store(true); }
+    bool abandoned() const { return m_abandoned.load(); }
+
+private:
+    milliseconds m_silence;
+    milliseconds m_limitLength;
+    Clock::time_point m_limit;
+    std::atomic<Clock::rep> m_lastMove;
+    std::atomic<bool> m_abandoned{false};
+};
+
+// How much earlier than the interface thread's end of a bound a worker's waits end, so that the
+// worker has returned by then.
+constexpr milliseconds kCupsSlack(200);
+
+// The interface thread lets the window events run (paints, timers; no input) every so often while
+// it waits for a job, so that its wait window stays painted through a long upload. Not inside the
+// toolkit's own handling of an event, where a pump could delete what the toolkit still holds, and
+// not in a second job's wait that such events started.
+constexpr milliseconds kPumpPeriod(50);
+int& pumpingWaits()
+{
+    static int depth = 0;
+    return depth;
+}
+
+bool mayPumpEvents()
+{
+    const QCoreApplication* app = QCoreApplication::instance();
+    return app && QThread::currentThread() == app->thread() && pumpingWaits() == 0
+           && !forms::internal::insideToolkitEvent();
+}
+
 // Runs `work` (calls into CUPS, which wait as long as the scheduler makes them) on a thread of its
-// own and waits at most `ms` for it. Nothing when it has not finished by then: the thread is left
-// to finish on its own, and its result goes with it. What the work raised is raised here.
+// own and waits while the bound lasts. Nothing when it has not finished by then: the bound is
+// abandoned, the thread is left to finish on its own, and its result goes with it. What the work
+// raised is raised here. With `pump`, the window events run meanwhile (mayPumpEvents).
 template <typename T>
-std::optional<T> withinCupsBound(std::function<T()> work, int ms = kCupsAnswerMs)
+std::optional<T> withinCupsBound(std::function<T()> work, const std::shared_ptr<CupsBound>& bound, bool pump = false)
 {
     struct Shared {
         std::mutex mutex;
@@ -94,22 +162,42 @@ std::optional<T> withinCupsBound(std::function<T()> work, int ms = kCupsAnswerMs
         shared->finished = true;
         shared->done.notify_all();
     }).detach();
+
+    pump = pump && mayPumpEvents();
+    if (pump)
+        ++pumpingWaits();
     std::unique_lock lock(shared->mutex);
-    if (!shared->done.wait_for(lock, std::chrono::milliseconds(ms), [&] { return shared->finished; }))
+    while (!shared->finished) {
+        const Clock::time_point now = Clock::now();
+        const Clock::time_point end = bound->end();
+        if (now >= end)
+            break;
+        const Clock::duration step = pump ? std::min<Clock::duration>(end - now, kPumpPeriod) : end - now;
+        if (shared->done.wait_for(lock, step, [&] { return shared->finished; }))
+            break;
+        if (pump) {
+            lock.unlock();
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+            lock.lock();
+        }
+    }
+    const bool finished = shared->finished;
+    lock.unlock();
+    if (pump)
+        --pumpingWaits();
+    if (!finished) {
+        bound->abandon();
         return std::nullopt;
+    }
     if (shared->failure)
         std::rethrow_exception(shared->failure);
     return std::move(shared->result);
 }
 
-using Clock = std::chrono::steady_clock;
-
-// How much earlier than its caller's bound a worker's own deadline lies, so that it has ended by then.
-constexpr int kCupsSlackMs = 200;
-
-Clock::time_point cupsDeadline(int boundMs)
+template <typename T>
+std::optional<T> withinCupsBound(std::function<T()> work, int ms = kCupsAnswerMs)
 {
-    return Clock::now() + std::chrono::milliseconds(boundMs - kCupsSlackMs);
+    return withinCupsBound<T>(std::move(work), std::make_shared<CupsBound>(milliseconds(ms)));
 }
 
 struct IppDelete {
@@ -117,31 +205,76 @@ struct IppDelete {
 };
 using IppAnswer = std::unique_ptr<ipp_t, IppDelete>;
 
-// A connection of the layer's own to the scheduler: every wait on it ends by its deadline, or as
-// soon as its caller has given up. libcups' default connection waits as long as the scheduler makes
-// it, so no call of the layer goes over that one.
+// A scheduler as the layer reaches it: its host (or socket) and port, as libcups names them for
+// this thread now. A job remembers the scheduler it was made on.
+struct Scheduler {
+    QByteArray host;
+    int port = 0;
+    http_encryption_t encryption = HTTP_ENCRYPTION_IF_REQUESTED;
+
+    static Scheduler current() { return {QByteArray(cupsServer()), ippPort(), cupsEncryption()}; }
+    bool operator==(const Scheduler& other) const { return host == other.host && port == other.port; }
+};
+
+// A connection of the layer's own to a scheduler: every wait on it ends by its deadline (the
+// bound's end, less `early`), or as soon as its bound is abandoned. libcups' default connection
+// waits as long as the scheduler makes it, so no call of a job goes over that one.
 class SchedulerConnection {
 public:
-    explicit SchedulerConnection(Clock::time_point deadline, const std::atomic<bool>* abandoned = nullptr)
-        : m_deadline(deadline), m_abandoned(abandoned)
+    SchedulerConnection(Scheduler scheduler, CupsBound& bound, Clock::duration early = kCupsSlack)
+        : m_scheduler(std::move(scheduler)), m_bound(bound), m_early(early)
     {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(m_deadline - Clock::now()).count();
-        if (left <= 0 || timeIsUp())
-            return;
-        m_http = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, int(left), nullptr);
-        if (!m_http) {
-            m_failure = QStringLiteral("The print scheduler cannot be reached: %1")
-                            .arg(QString::fromUtf8(cupsLastErrorString()));
-            return;
-        }
+        reconnect();
     }
-    ~SchedulerConnection()
-    {
-        if (m_http)
-            httpClose(m_http);
-    }
+    ~SchedulerConnection() { close(); }
     SchedulerConnection(const SchedulerConnection&) = delete;
     SchedulerConnection& operator=(const SchedulerConnection&) = delete;
+
+    const Scheduler& scheduler() const { return m_scheduler; }
+    Clock::time_point deadline() const { return m_bound.end() - m_early; }
+    bool timeIsUp() const { return Clock::now() >= deadline() || m_bound.abandoned(); }
+
+    // A new connection in place of the old one; false when the scheduler cannot be reached.
+    bool reconnect()
+    {
+        close();
+        m_failure.clear();
+        const auto left = std::chrono::duration_cast<milliseconds>(deadline() - Clock::now()).count();
+        if (left <= 0 || timeIsUp())
+            return false;
+        m_http = httpConnect2(m_scheduler.host.constData(), m_scheduler.port, nullptr, AF_UNSPEC,
+                              m_scheduler.encryption, 1, int(left), nullptr);
+        if (!m_http) {
+            const int error = errno;
+            m_failure = QStringLiteral("The print scheduler cannot be reached: %1")
+                            .arg(QString::fromLocal8Bit(std::strerror(error ? error : ECONNREFUSED)));
+            return false;
+        }
+        return true;
+    }
+    // Opens the connection, trying again after a short pause while the scheduler refuses it (as
+    // while it starts again) and the time lasts.
+    bool reach()
+    {
+        while (!isOpen() && !reconnect()) {
+            if (!pause())
+                return false;
+        }
+        return true;
+    }
+    void close()
+    {
+        if (m_http)
+            httpClose(std::exchange(m_http, nullptr));
+    }
+    // Waits a moment before the next try; false when the time is up by then.
+    bool pause(milliseconds length = milliseconds(200))
+    {
+        const Clock::time_point until = std::min(Clock::now() + length, deadline());
+        while (Clock::now() < until && !m_bound.abandoned())
+            std::this_thread::sleep_for(std::min<Clock::duration>(until - Clock::now(), milliseconds(20)));
+        return !timeIsUp();
+    }
 
     // The connection, each of its waits bounded by the time left. libcups reads the body of an
     // answer with that bound alone, never asking the callback: a short polling period would fail an
@@ -152,71 +285,93 @@ public:
         return m_http;
     }
     bool isOpen() const { return m_http != nullptr; }
-    bool timeIsUp() const { return Clock::now() >= m_deadline || (m_abandoned && m_abandoned->load()); }
 
-    // A request and the scheduler's answer to it; none when no answer came.
-    IppAnswer ask(ipp_t* request, const QByteArray& resource)
+    // From now on, a wait that ends finds whether the scheduler took more of what was sent (the
+    // end of a document that the system still held when its last chunk was written), which moves
+    // the bound on.
+    void watchSending()
+    {
+        m_queued = INT_MAX;
+        notePassedOn();
+    }
+
+    // A request and the scheduler's answer to it; none when no answer came. A connection that broke
+    // (not one whose time ran out) is closed, so the next request reaches for a new one.
+    IppAnswer ask(ipp_t* request, const QByteArray& resource = QByteArrayLiteral("/jobs/"))
     {
         if (!m_http) {
             ippDelete(request);
             return nullptr;
         }
-        return IppAnswer(cupsDoRequest(http(), request, resource.constData()));
+        IppAnswer answer(cupsDoRequest(http(), request, resource.constData()));
+        if (!answer) {
+            m_lostError = httpError(m_http);
+            if (!timeIsUp())
+                close();
+        }
+        return answer;
     }
 
-    // Why the last request on the connection failed: the scheduler's own words when it answered.
+    // Why the connection could not be made, or an answer did not come back.
     QString failure() const
     {
         if (!m_failure.isEmpty())
             return m_failure;
         if (silent())
             return schedulerSilent();
-        const QString text = QString::fromUtf8(cupsLastErrorString()).trimmed();
-        return text.isEmpty() ? runtime::errorText(runtime::errPrinterError) : text;
-    }
-    // Why an answer did not come back.
-    QString lostAnswer() const
-    {
-        if (silent())
-            return schedulerSilent();
         const QString text = QStringLiteral("The print scheduler's answer did not come back");
-        return httpError(m_http) == 0 ? text + QLatin1Char('.')
-                                      : text + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(httpError(m_http)));
+        const int error = m_http ? httpError(m_http) : m_lostError;
+        return error == 0 ? text + QLatin1Char('.')
+                          : text + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(error));
     }
 
 private:
     // The connection's wait ran out (or never began): the scheduler did not answer in time.
-    bool silent() const { return !m_http || httpError(m_http) == ETIMEDOUT || timeIsUp(); }
+    bool silent() const { return (m_http && httpError(m_http) == ETIMEDOUT) || timeIsUp(); }
+    void notePassedOn()
+    {
+        int queued = 0;
+        if (m_queued < 0 || !m_http || ::ioctl(httpGetFd(m_http), SIOCOUTQ, &queued) != 0)
+            return;
+        if (queued < m_queued && m_queued != INT_MAX)
+            m_bound.moved();
+        m_queued = queued;
+    }
     // A wait lasts a little over the time left (libcups counts it in whole milliseconds), so the
-    // callback at its end finds the time up; one that ended early all the same waits for the rest.
+    // callback at its end finds the time up; one that ended early all the same (the bound moved on
+    // meanwhile) waits for the rest.
     void armWaits()
     {
         if (!m_http)
             return;
-        const double left = std::chrono::duration<double>(m_deadline - Clock::now()).count();
+        const double left = std::chrono::duration<double>(deadline() - Clock::now()).count();
         httpSetTimeout(m_http, std::max(left, 0.0) + 0.002, &SchedulerConnection::keepWaiting, this);
     }
     static int keepWaiting(http_t*, void* data)
     {
         auto* self = static_cast<SchedulerConnection*>(data);
+        self->notePassedOn();
         if (self->timeIsUp())
             return 0;
         self->armWaits();
         return 1;
     }
 
-    Clock::time_point m_deadline;
-    const std::atomic<bool>* m_abandoned;
+    Scheduler m_scheduler;
+    CupsBound& m_bound;
+    Clock::duration m_early;
     http_t* m_http = nullptr;
+    int m_lostError = 0;
     QString m_failure;
+    int m_queued = -1;   // the document's bytes the scheduler had not taken at the last look
 };
 
 // A request about a queue (and one of its jobs), from this user.
-ipp_t* queueRequest(ipp_op_t operation, const QByteArray& queue, int job = 0)
+ipp_t* queueRequest(ipp_op_t operation, const QByteArray& queue, int port, int job = 0)
 {
     ipp_t* request = ippNewRequest(operation);
     char uri[HTTP_MAX_URI];
-    httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", ippPort(), "/printers/%s",
+    httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", port, "/printers/%s",
                      queue.constData());
     ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
     if (job > 0)
@@ -239,7 +394,7 @@ struct QueueAttributes {
 
 std::optional<QueueAttributes> queueAttributes(SchedulerConnection& connection, const QByteArray& queue)
 {
-    ipp_t* request = queueRequest(IPP_OP_GET_PRINTER_ATTRIBUTES, queue);
+    ipp_t* request = queueRequest(IPP_OP_GET_PRINTER_ATTRIBUTES, queue, connection.scheduler().port);
     static const char* const wanted[] = {"device-uri", "media-default", "orientation-requested-default"};
     ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 3, nullptr, wanted);
     const IppAnswer answer = connection.ask(request, queueResource(queue));
@@ -264,10 +419,11 @@ struct CupsListing {
 
 CupsListing listCupsQueues()
 {
-    const Clock::time_point deadline = cupsDeadline(kCupsAnswerMs);
+    CupsBound bound{milliseconds(kCupsAnswerMs)};
     CupsListing listing;
+    // The queue names come over libcups' default connection (the print engine's own call).
     const QStringList names = QPrinterInfo::availablePrinterNames();
-    SchedulerConnection connection(deadline);
+    SchedulerConnection connection(Scheduler::current(), bound);
     for (const QString& name : names) {
         QString port = QStringLiteral("CUPS:");
         if (const auto attributes = queueAttributes(connection, schedulerQueue(name)); attributes && !attributes->deviceUri.isEmpty())
@@ -279,159 +435,417 @@ CupsListing listCupsQueues()
     return listing;
 }
 
-// How long the interface thread waits for a job to reach the scheduler: the file goes over a local
-// connection, well within this even for a long document. The last part of it is kept for settling a
-// job whose document the scheduler did not answer.
+// ---- a queue's job ---------------------------------------------------------------------------
+//
+// A job goes to the scheduler when it ends: made (Create-Job), its one document sent, and the
+// scheduler's answer to the document read. Either the job printed and its end says nothing, or its
+// end fails and the job does not print. A job whose document the scheduler did not take by its own
+// word is settled: the scheduler is asked what became of it and it is cancelled where it may still
+// print. It counts as printed when the scheduler says it completed (also when a cancel is refused
+// because it had), and as failed when the scheduler says it will not print it (cancelled, aborted,
+// gone). When neither can be learnt in time, the failure stands and the cancel is kept: it goes
+// out as soon as the scheduler answers again.
+
+// The silence bound of a job (the scheduler's silence for this long fails it), the overall limit
+// of its hand-over, and how long kept cancels are tried after the last one was kept.
 constexpr int kCupsJobMs = 5000;
-constexpr auto kSettleReserve = std::chrono::milliseconds(1000);
+constexpr int kCupsJobLimitMs = 10 * 60 * 1000;
+constexpr int kKeptCancelMs = 10 * 60 * 1000;
+// The worker that sends kept cancels tries once a second, at most this many cancels at a time
+// (the oldest is given up beyond).
+constexpr milliseconds kKeptCancelPause(1000);
+constexpr size_t kMaxKeptCancels = 64;
+
+std::atomic<int> g_jobSilenceMs{kCupsJobMs};
+std::atomic<int> g_jobLimitMs{kCupsJobLimitMs};
+std::atomic<int> g_keptCancelMs{kKeptCancelMs};
+
+// The part of the silence bound kept for settling a job whose document the scheduler did not
+// answer: the wait for that answer ends this much before the bound, the settling may use all the
+// rest.
+Clock::duration settleReserve() { return milliseconds(g_jobSilenceMs.load() / 5); }
+
+QString spanText(milliseconds span)
+{
+    const long long seconds = std::max<long long>((span.count() + 500) / 1000, 1);
+    if (seconds >= 120)
+        return QStringLiteral("%1 minutes").arg((seconds + 30) / 60);
+    return seconds == 1 ? QStringLiteral("1 second") : QStringLiteral("%1 seconds").arg(seconds);
+}
+
+QString statusWord(ipp_status_t status) { return QString::fromUtf8(ippErrorString(status)); }
+
+// A request the scheduler refused, in the layer's words: the scheduler's own message when it gave
+// one, else a sentence for its status, the status word in brackets.
+QString refusal(ipp_t* answer)
+{
+    const ipp_status_t status = ippGetStatusCode(answer);
+    const QString word = statusWord(status);
+    ipp_attribute_t* said = ippFindAttribute(answer, "status-message", IPP_TAG_TEXT);
+    const QString message = said ? QString::fromUtf8(ippGetString(said, 0, nullptr)).trimmed() : QString();
+    if (!message.isEmpty() && message != word)
+        return QStringLiteral("The print scheduler refused the job: %1").arg(message);
+    QString why;
+    switch (status) {
+    case IPP_STATUS_ERROR_BUSY:
+    case IPP_STATUS_ERROR_SERVICE_UNAVAILABLE: why = QStringLiteral("busy"); break;
+    case IPP_STATUS_ERROR_BAD_REQUEST: why = QStringLiteral("it did not understand the request"); break;
+    case IPP_STATUS_ERROR_FORBIDDEN:
+    case IPP_STATUS_ERROR_NOT_AUTHENTICATED:
+    case IPP_STATUS_ERROR_NOT_AUTHORIZED: why = QStringLiteral("not allowed"); break;
+    case IPP_STATUS_ERROR_NOT_FOUND: why = QStringLiteral("the queue does not exist"); break;
+    case IPP_STATUS_ERROR_NOT_ACCEPTING_JOBS: why = QStringLiteral("the queue is not accepting jobs"); break;
+    case IPP_STATUS_ERROR_DOCUMENT_FORMAT_NOT_SUPPORTED: why = QStringLiteral("it does not print this kind of document"); break;
+    case IPP_STATUS_ERROR_REQUEST_ENTITY: why = QStringLiteral("the job is too large"); break;
+    case IPP_STATUS_ERROR_TOO_MANY_JOBS: why = QStringLiteral("too many jobs"); break;
+    default:
+        if (status >= IPP_STATUS_ERROR_INTERNAL)
+            why = QStringLiteral("it failed");
+        break;
+    }
+    return (why.isEmpty() ? QStringLiteral("The print scheduler refused the job.")
+                          : QStringLiteral("The print scheduler refused the job: %1.").arg(why))
+           + QStringLiteral(" (%1)").arg(word);
+}
+
+bool succeeded(ipp_t* answer) { return ippGetStatusCode(answer) <= IPP_STATUS_OK_EVENTS_COMPLETE; }
+
+// A job as the scheduler it was made on knows it: the same number on a scheduler started anew may
+// be another job, which its uuid tells apart.
+struct JobIdentity {
+    Scheduler scheduler;
+    QByteArray queue;
+    int id = 0;
+    QByteArray uuid;   // empty when it could not be learnt
+};
+
+// What became of a job: it printed, it will not print (cancelled, aborted, gone), or it may still.
+enum class Fate { Printed, WillNotPrint, Open };
+
+// The scheduler's word on a job now; none when no answer came.
+std::optional<Fate> lookAtJob(SchedulerConnection& connection, const JobIdentity& job)
+{
+    ipp_t* request = queueRequest(IPP_OP_GET_JOB_ATTRIBUTES, job.queue, job.scheduler.port, job.id);
+    static const char* const wanted[] = {"job-state", "job-uuid"};
+    ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 2, nullptr, wanted);
+    const IppAnswer answer = connection.ask(request);
+    if (!answer)
+        return std::nullopt;
+    if (ippGetStatusCode(answer.get()) == IPP_STATUS_ERROR_NOT_FOUND)
+        return Fate::WillNotPrint;
+    if (!succeeded(answer.get()))
+        return Fate::Open;
+    if (!job.uuid.isEmpty()) {
+        ipp_attribute_t* uuid = ippFindAttribute(answer.get(), "job-uuid", IPP_TAG_URI);
+        // The number is another job's now: ours is gone.
+        if (!uuid || QByteArray(ippGetString(uuid, 0, nullptr)) != job.uuid)
+            return Fate::WillNotPrint;
+    }
+    ipp_attribute_t* state = ippFindAttribute(answer.get(), "job-state", IPP_TAG_ENUM);
+    switch (state ? ippGetInteger(state, 0) : 0) {
+    case IPP_JSTATE_COMPLETED: return Fate::Printed;
+    case IPP_JSTATE_CANCELED:
+    case IPP_JSTATE_ABORTED: return Fate::WillNotPrint;
+    default: return Fate::Open;
+    }
+}
+
+// The uuid of a job just made.
+QByteArray jobUuid(SchedulerConnection& connection, const JobIdentity& job)
+{
+    ipp_t* request = queueRequest(IPP_OP_GET_JOB_ATTRIBUTES, job.queue, job.scheduler.port, job.id);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr, "job-uuid");
+    const IppAnswer answer = connection.ask(request);
+    ipp_attribute_t* uuid = answer && succeeded(answer.get()) ? ippFindAttribute(answer.get(), "job-uuid", IPP_TAG_URI) : nullptr;
+    return uuid ? QByteArray(ippGetString(uuid, 0, nullptr)) : QByteArray();
+}
+
+// The scheduler's answer to cancelling a job.
+enum class CancelAnswer { None, Accepted, TooLate, Gone, Refused };
+
+CancelAnswer cancelJob(SchedulerConnection& connection, const JobIdentity& job)
+{
+    const IppAnswer answer = connection.ask(queueRequest(IPP_OP_CANCEL_JOB, job.queue, job.scheduler.port, job.id));
+    if (!answer)
+        return CancelAnswer::None;
+    switch (ippGetStatusCode(answer.get())) {
+    case IPP_STATUS_ERROR_NOT_POSSIBLE: return CancelAnswer::TooLate;   // completed, or already cancelled
+    case IPP_STATUS_ERROR_NOT_FOUND: return CancelAnswer::Gone;
+    default: return succeeded(answer.get()) ? CancelAnswer::Accepted : CancelAnswer::Refused;
+    }
+}
+
+// Learns what became of a job, cancelling it while it may still print, for as long as the
+// connection's time lasts; a scheduler that refuses the connection meanwhile (as while it starts
+// again) is tried again after a short pause. Open when neither could be learnt in time.
+Fate settleJob(SchedulerConnection& connection, const JobIdentity& job)
+{
+    bool cancelled = false;
+    for (bool first = true; !connection.timeIsUp(); first = false) {
+        if (!first && !connection.pause(milliseconds(cancelled ? 100 : 50)))
+            break;
+        if (!connection.reach())
+            break;
+        const std::optional<Fate> fate = lookAtJob(connection, job);
+        if (!fate)
+            continue;
+        if (*fate != Fate::Open)
+            return *fate;
+        // A cancel accepted takes a moment to stop a job that is printing.
+        if (cancelled)
+            continue;
+        switch (cancelJob(connection, job)) {
+        case CancelAnswer::Accepted: cancelled = true; break;
+        case CancelAnswer::Gone: return Fate::WillNotPrint;
+        case CancelAnswer::Refused: return Fate::Open;
+        case CancelAnswer::TooLate:   // the next look says whether it completed
+        case CancelAnswer::None: break;
+        }
+    }
+    return Fate::Open;
+}
+
+// One round for a kept cancel: true when the job is settled (done, gone, or now cancelled) and the
+// cancel can be forgotten.
+bool settleKeptCancel(SchedulerConnection& connection, const JobIdentity& job)
+{
+    const std::optional<Fate> fate = lookAtJob(connection, job);
+    if (!fate)
+        return false;
+    if (*fate != Fate::Open)
+        return true;
+    switch (cancelJob(connection, job)) {
+    case CancelAnswer::Gone: return true;
+    case CancelAnswer::Accepted:
+    case CancelAnswer::TooLate: {
+        const std::optional<Fate> after = lookAtJob(connection, job);
+        return after && *after != Fate::Open;
+    }
+    default: return false;
+    }
+}
+
+// Cancels kept for jobs whose fate was not learnt in time. A worker of their own tries them once a
+// second while the scheduler does not answer, for a while after the last one was kept; the next
+// job to a scheduler tries that scheduler's first. Never destroyed: a worker may still run while
+// the program ends.
+struct KeptCancels {
+    std::mutex mutex;
+    std::vector<JobIdentity> jobs;
+    size_t trying = 0;          // taken out of the list while they are tried
+    unsigned generation = 0;    // counts dropKeptCancels, whose cancels are not put back
+    bool workerRunning = false;
+    Clock::time_point workUntil;
+};
+
+// Takes the kept cancels that `mine` picks out of the list while they are tried.
+std::pair<std::vector<JobIdentity>, unsigned> takeKeptCancels(KeptCancels& kept, const std::function<bool(const JobIdentity&)>& mine)
+{
+    const auto others = std::stable_partition(kept.jobs.begin(), kept.jobs.end(), [&](const JobIdentity& job) { return !mine(job); });
+    std::vector<JobIdentity> taken(std::make_move_iterator(others), std::make_move_iterator(kept.jobs.end()));
+    kept.jobs.erase(others, kept.jobs.end());
+    kept.trying += taken.size();
+    return {std::move(taken), kept.generation};
+}
+
+KeptCancels& keptCancels()
+{
+    static auto* kept = new KeptCancels;
+    return *kept;
+}
+
+// Keeps the cancels of these jobs (`tried` of them were taken out of the list in `generation`).
+void keepCancels(std::vector<JobIdentity> jobs, size_t tried = 0, std::optional<unsigned> generation = {})
+{
+    KeptCancels& kept = keptCancels();
+    const std::lock_guard lock(kept.mutex);
+    kept.trying -= std::min(kept.trying, tried);
+    if (jobs.empty() || (generation && *generation != kept.generation))
+        return;
+    kept.jobs.insert(kept.jobs.end(), std::make_move_iterator(jobs.begin()), std::make_move_iterator(jobs.end()));
+    if (kept.jobs.size() > kMaxKeptCancels)
+        kept.jobs.erase(kept.jobs.begin(), kept.jobs.end() - kMaxKeptCancels);
+    kept.workUntil = Clock::now() + milliseconds(g_keptCancelMs.load());
+    if (kept.workerRunning)
+        return;
+    kept.workerRunning = true;
+    std::thread([&kept] {
+        for (;;) {
+            std::vector<JobIdentity> jobs;
+            unsigned generation = 0;
+            {
+                const std::lock_guard lock(kept.mutex);
+                if (kept.jobs.empty() || Clock::now() >= kept.workUntil) {
+                    kept.workerRunning = false;
+                    return;
+                }
+                std::tie(jobs, generation) = takeKeptCancels(kept, [](const JobIdentity&) { return true; });
+            }
+            std::vector<JobIdentity> left;
+            for (const JobIdentity& job : jobs) {
+                CupsBound bound{milliseconds(kCupsAnswerMs)};
+                SchedulerConnection connection(job.scheduler, bound);
+                if (!connection.isOpen() || !settleKeptCancel(connection, job))
+                    left.push_back(job);
+            }
+            {
+                const std::lock_guard lock(kept.mutex);
+                kept.trying -= std::min(kept.trying, jobs.size());
+                if (generation == kept.generation)
+                    kept.jobs.insert(kept.jobs.begin(), left.begin(), left.end());
+            }
+            std::this_thread::sleep_for(kKeptCancelPause);
+        }
+    }).detach();
+}
+
+// The kept cancels of this connection's scheduler, tried on it before a new job goes there.
+void sendKeptCancels(SchedulerConnection& connection)
+{
+    KeptCancels& kept = keptCancels();
+    std::vector<JobIdentity> mine;
+    unsigned generation = 0;
+    {
+        const std::lock_guard lock(kept.mutex);
+        std::tie(mine, generation) = takeKeptCancels(kept, [&](const JobIdentity& job) { return job.scheduler == connection.scheduler(); });
+    }
+    if (mine.empty())
+        return;
+    std::vector<JobIdentity> left;
+    for (const JobIdentity& job : mine)
+        if (connection.timeIsUp() || !settleKeptCancel(connection, job))
+            left.push_back(job);
+    keepCancels(std::move(left), mine.size(), generation);
+}
 
 using JobOptions = QList<QPair<QByteArray, QByteArray>>;
 
-// Jobs that were to be cancelled while the scheduler did not answer: each is cancelled at the next
-// job's contact, so it does not print long after its failure was reported. Never destroyed: a
-// job's worker may still run while the program ends.
-struct StrandedJobs {
-    std::mutex mutex;
-    std::vector<std::pair<QByteArray, int>> jobs;
-};
-
-StrandedJobs& strandedJobs()
+// The scheduler's answer to the end of a document: empty when it says it took the document, else
+// why not.
+QString documentRefusal(ipp_t* answer)
 {
-    static auto* jobs = new StrandedJobs;
-    return *jobs;
-}
-
-// Any answer settles a cancellation: the job is cancelled now, or was already done or gone.
-bool cancelJob(SchedulerConnection& connection, const QByteArray& queue, int job)
-{
-    return bool(connection.ask(queueRequest(IPP_OP_CANCEL_JOB, queue, job), QByteArrayLiteral("/jobs/")));
-}
-
-void cancelStrandedJobs(SchedulerConnection& connection)
-{
-    StrandedJobs& stranded = strandedJobs();
-    std::vector<std::pair<QByteArray, int>> jobs;
-    {
-        const std::lock_guard lock(stranded.mutex);
-        jobs.swap(stranded.jobs);
-    }
-    std::vector<std::pair<QByteArray, int>> left;
-    for (const auto& [queue, job] : jobs)
-        if (!cancelJob(connection, queue, job))
-            left.emplace_back(queue, job);
-    const std::lock_guard lock(stranded.mutex);
-    stranded.jobs.insert(stranded.jobs.end(), left.begin(), left.end());
-}
-
-int jobState(SchedulerConnection& connection, const QByteArray& queue, int job)
-{
-    ipp_t* request = queueRequest(IPP_OP_GET_JOB_ATTRIBUTES, queue, job);
-    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr, "job-state");
-    const IppAnswer answer = connection.ask(request, QByteArrayLiteral("/jobs/"));
-    ipp_attribute_t* state = answer ? ippFindAttribute(answer.get(), "job-state", IPP_TAG_ENUM) : nullptr;
-    return state ? ippGetInteger(state, 0) : 0;
-}
-
-// The scheduler's answer to the end of a document says it took the document.
-bool tookDocument(ipp_t* answer)
-{
-    if (ippGetStatusCode(answer) > IPP_STATUS_OK_EVENTS_COMPLETE)
-        return false;
+    if (!succeeded(answer))
+        return refusal(answer);
     ipp_attribute_t* state = ippFindAttribute(answer, "job-state", IPP_TAG_ENUM);
-    return !state || ippGetInteger(state, 0) < IPP_JSTATE_CANCELED;
+    switch (state ? ippGetInteger(state, 0) : 0) {
+    case IPP_JSTATE_CANCELED: return QStringLiteral("The print scheduler did not take the job: it was cancelled.");
+    case IPP_JSTATE_ABORTED: return QStringLiteral("The print scheduler did not take the job: it was aborted.");
+    default: return {};
+    }
 }
 
-// A job's PDF document (read from the descriptor) handed to a queue on a connection of the job's
-// own: the job, its one document, its end. Empty when the scheduler's answer to the end of the
-// document came back and says it took it, else why not. Every wait ends by the deadline. A job made
-// whose document the scheduler did not take by its own word is cancelled, so it never prints behind
-// a reported failure, unless the scheduler says it has already printed it.
-QString sendJob(const QString& queue, int document, const JobOptions& options, const std::atomic<bool>& abandoned,
-                Clock::time_point deadline)
+// A job's PDF document (read from the descriptor) handed to a queue on connections of the job's
+// own: the job, its one document, its end, and where the scheduler did not take the document by
+// its own word, the settling. Empty when the job printed or goes on to print, else why not. Every
+// wait ends by the bound's end (which each chunk of the document the scheduler takes moves on).
+QString sendJob(const QString& queue, int document, const JobOptions& options, CupsBound& bound)
 {
-    const QByteArray name = schedulerQueue(queue);
-    const QByteArray resource = queueResource(name);
-    SchedulerConnection connection(deadline - kSettleReserve, &abandoned);
-    if (!connection.isOpen())
+    JobIdentity job{Scheduler::current(), schedulerQueue(queue), 0, {}};
+    const QByteArray resource = queueResource(job.queue);
+    SchedulerConnection connection(job.scheduler, bound, kCupsSlack + settleReserve());
+    if (!connection.reach())
         return connection.failure();
-    cancelStrandedJobs(connection);
+    sendKeptCancels(connection);
 
     std::vector<cups_option_t> opts;
     for (const auto& [key, value] : options)
         opts.push_back(cups_option_t{const_cast<char*>(key.constData()), const_cast<char*>(value.constData())});
-    ipp_t* create = queueRequest(IPP_OP_CREATE_JOB, name);
+    ipp_t* create = queueRequest(IPP_OP_CREATE_JOB, job.queue, job.scheduler.port);
     ippAddString(create, IPP_TAG_OPERATION, IPP_TAG_NAME, "job-name", nullptr, "kestrane");
     cupsEncodeOptions2(create, int(opts.size()), opts.data(), IPP_TAG_OPERATION);
     cupsEncodeOptions2(create, int(opts.size()), opts.data(), IPP_TAG_JOB);
     const IppAnswer created = connection.ask(create, resource);
-    ipp_attribute_t* id = created && ippGetStatusCode(created.get()) <= IPP_STATUS_OK_EVENTS_COMPLETE
-                              ? ippFindAttribute(created.get(), "job-id", IPP_TAG_INTEGER)
-                              : nullptr;
-    const int job = id ? ippGetInteger(id, 0) : 0;
-    if (job <= 0)
+    // Without an answer the job may be made all the same, but with no document it prints nothing.
+    if (!created)
         return connection.failure();
+    if (!succeeded(created.get()))
+        return refusal(created.get());
+    ipp_attribute_t* id = ippFindAttribute(created.get(), "job-id", IPP_TAG_INTEGER);
+    job.id = id ? ippGetInteger(id, 0) : 0;
+    if (job.id <= 0)
+        return QStringLiteral("The print scheduler did not take the job. (%1)").arg(statusWord(ippGetStatusCode(created.get())));
+    if (connection.reach())
+        job.uuid = jobUuid(connection, job);
 
-    ipp_t* send = queueRequest(IPP_OP_SEND_DOCUMENT, name, job);
-    ippAddString(send, IPP_TAG_OPERATION, IPP_TAG_NAME, "document-name", nullptr, "kestrane");
-    ippAddString(send, IPP_TAG_OPERATION, IPP_TAG_MIMETYPE, "document-format", nullptr, CUPS_FORMAT_PDF);
-    ippAddBoolean(send, IPP_TAG_OPERATION, "last-document", 1);
-    bool written = !abandoned
-                   && cupsSendRequest(connection.http(), send, resource.constData(), CUPS_LENGTH_VARIABLE) == HTTP_STATUS_CONTINUE;
-    ippDelete(send);
-    std::vector<char> buffer(64 * 1024);
-    for (off_t at = 0; written && !abandoned;) {
-        const ssize_t n = ::pread(document, buffer.data(), buffer.size(), at);
+    // The document goes in chunks; each one the scheduler takes moves the bound on. A small send
+    // buffer makes a chunk taken one that reached the scheduler, not one that the system holds.
+    QString failure;
+    bool written = connection.reach();
+    if (written) {
+        const int buffer = 64 * 1024;
+        ::setsockopt(httpGetFd(connection.http()), SOL_SOCKET, SO_SNDBUF, &buffer, sizeof buffer);
+        ipp_t* send = queueRequest(IPP_OP_SEND_DOCUMENT, job.queue, job.scheduler.port, job.id);
+        ippAddString(send, IPP_TAG_OPERATION, IPP_TAG_NAME, "document-name", nullptr, "kestrane");
+        ippAddString(send, IPP_TAG_OPERATION, IPP_TAG_MIMETYPE, "document-format", nullptr, CUPS_FORMAT_PDF);
+        ippAddBoolean(send, IPP_TAG_OPERATION, "last-document", 1);
+        written = cupsSendRequest(connection.http(), send, resource.constData(), CUPS_LENGTH_VARIABLE) == HTTP_STATUS_CONTINUE;
+        ippDelete(send);
+    }
+    std::vector<char> chunk(64 * 1024);
+    for (off_t at = 0; written && !connection.timeIsUp();) {
+        const ssize_t n = ::pread(document, chunk.data(), chunk.size(), at);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0) {
             written = n == 0;
+            if (!written)
+                failure = QStringLiteral("The job's spool file could not be read: %1").arg(QString::fromLocal8Bit(std::strerror(errno)));
             break;
         }
         at += n;
-        written = cupsWriteRequestData(connection.http(), buffer.data(), size_t(n)) == HTTP_STATUS_CONTINUE;
+        written = cupsWriteRequestData(connection.http(), chunk.data(), size_t(n)) == HTTP_STATUS_CONTINUE;
+        if (written)
+            bound.moved();
     }
-    bool answered = false;
-    QString failure;
-    if (written && !abandoned) {
+    if (written && !connection.timeIsUp()) {
+        connection.watchSending();
         const IppAnswer answer(cupsGetResponse(connection.http(), resource.constData()));
-        if (answer && tookDocument(answer.get()))
-            return {};
-        answered = bool(answer);
-        failure = answered ? connection.failure() : connection.lostAnswer();
-    } else {
-        failure = connection.failure();
+        if (answer) {
+            failure = documentRefusal(answer.get());
+            if (failure.isEmpty())
+                return {};
+        }
     }
+    if (failure.isEmpty()) {
+        if (bound.endedAtLimit() && Clock::now() >= connection.deadline())
+            failure = QStringLiteral("The print scheduler did not take the document within %1.")
+                          .arg(spanText(bound.limitLength()));
+        else if (!connection.timeIsUp() && !written)
+            failure = QStringLiteral("The document did not reach the print scheduler: %1")
+                          .arg(connection.isOpen() && httpError(connection.http()) != 0
+                                   ? QString::fromLocal8Bit(std::strerror(httpError(connection.http())))
+                                   : QStringLiteral("the connection was closed."));
+        else
+            failure = connection.failure();
+    }
+    connection.close();
 
-    // The scheduler has not said it took the document. When no answer came, it may have taken it
-    // all the same: it is asked about the job, on a connection of its own in the time kept for this.
-    SchedulerConnection settling(deadline);
-    if (!answered && !abandoned && jobState(settling, name, job) == IPP_JSTATE_COMPLETED)
-        return {};
-    if (!cancelJob(settling, name, job)) {
-        const std::lock_guard lock(strandedJobs().mutex);
-        strandedJobs().jobs.emplace_back(name, job);
+    SchedulerConnection settling(job.scheduler, bound);
+    switch (settleJob(settling, job)) {
+    case Fate::Printed: return {};
+    case Fate::WillNotPrint: return failure;
+    case Fate::Open: break;
     }
-    return failure;
+    keepCancels({job});
+    return failure + QStringLiteral(" The job may still print when the print scheduler answers again; it is cancelled as soon as it does.");
 }
 
-// The job handed to the queue with a bound on the wait. The job takes the spool file's descriptor
-// (the file has no name any more) and closes it when it is done.
-QString submitToQueue(const QString& queue, int document, const JobOptions& options)
+// The job handed to the queue, the window events running meanwhile when `pump` is set. The job
+// takes the spool file's descriptor (the file has no name any more) and closes it when it is done.
+QString submitToQueue(const QString& queue, int document, const JobOptions& options, bool pump)
 {
-    auto abandoned = std::make_shared<std::atomic<bool>>(false);
-    const Clock::time_point deadline = cupsDeadline(kCupsJobMs);
+    auto bound = std::make_shared<CupsBound>(milliseconds(g_jobSilenceMs.load()), milliseconds(g_jobLimitMs.load()));
     const std::optional<QString> failure = withinCupsBound<QString>(
         [=] {
             struct Closer {
                 int fd;
                 ~Closer() { ::close(fd); }
             } closer{document};
-            return sendJob(queue, document, options, *abandoned, deadline);
+            return sendJob(queue, document, options, *bound);
         },
-        kCupsJobMs);
+        bound, pump);
     if (failure)
         return *failure;
-    abandoned->store(true);
     return schedulerSilent();
 }
 
@@ -611,7 +1025,7 @@ std::optional<QPageSize> offeredPaper(const QString& media, const QList<QPageSiz
 
 CupsSetup setUpCupsPrinter(const QString& queue)
 {
-    const Clock::time_point deadline = cupsDeadline(kCupsAnswerMs);
+    CupsBound bound{milliseconds(kCupsAnswerMs)};
     CupsSetup setup;
     const QPrinterInfo info = QPrinterInfo::printerInfo(queue);
     if (info.isNull())
@@ -622,7 +1036,7 @@ CupsSetup setUpCupsPrinter(const QString& queue)
     setup.printer = std::make_unique<QPrinter>(info, QPrinter::HighResolution);
     // The print engine starts every queue on its own default paper; the queue's own paper and
     // orientation are what its jobs get when nobody chooses.
-    SchedulerConnection connection(deadline);
+    SchedulerConnection connection(Scheduler::current(), bound);
     if (const auto attributes = queueAttributes(connection, schedulerQueue(queue))) {
         setup.defaultPaper = offeredPaper(attributes->mediaDefault, setup.pageSizes);
         switch (attributes->orientationDefault) {
@@ -837,9 +1251,9 @@ struct PrinterObject::State {
     }
 
     // Ends the open job: the painter finishes the file, which must then hold the whole document; a
-    // queue's job then goes to the scheduler. Empty when the job went out, else why not (a PDF file
-    // that did not come out whole is removed).
-    QString endOutput()
+    // queue's job then goes to the scheduler, the window events running meanwhile with `pump`.
+    // Empty when the job went out, else why not (a PDF file that did not come out whole is removed).
+    QString endOutput(bool pump = false)
     {
         if (!painter)
             return {};
@@ -855,7 +1269,7 @@ struct PrinterObject::State {
             if (spool >= 0)
                 ::close(spool);
         } else if (!isPdf()) {
-            failure = submitToQueue(device->DeviceName(), spool, queueOptions());
+            failure = submitToQueue(device->DeviceName(), spool, queueOptions(), pump);
         }
         // A job that did not go out is no job of the PDF printer.
         if (!failure.isEmpty() && job && *job + 1 == global().pdfJobs.size())
@@ -1118,6 +1532,29 @@ void useSystemPrinters()
 }
 
 QString lastPdfJobFile() { return global().lastJobFile; }
+
+void setSchedulerBounds(const SchedulerBounds& bounds)
+{
+    g_jobSilenceMs.store(std::max(bounds.silenceMs, 100));
+    g_jobLimitMs.store(std::max(bounds.jobLimitMs, 100));
+    g_keptCancelMs.store(std::max(bounds.keptCancelMs, 0));
+}
+
+int keptCancelCount()
+{
+    KeptCancels& kept = keptCancels();
+    const std::lock_guard lock(kept.mutex);
+    return int(kept.jobs.size() + kept.trying);
+}
+
+void dropKeptCancels()
+{
+    KeptCancels& kept = keptCancels();
+    const std::lock_guard lock(kept.mutex);
+    kept.jobs.clear();
+    kept.trying = 0;
+    ++kept.generation;
+}
 
 const std::vector<PdfJob>& pdfJobs() { return global().pdfJobs; }
 
@@ -1480,13 +1917,16 @@ void PrinterObject::NewPage()
 
 void PrinterObject::EndDoc()
 {
-    d->requireOutput();
-    QString failure = d->endOutput();
+    // The window events that run while a queue's job is handed on may make another printer current
+    // (or drop this one): the state stays for the rest of this call.
+    const std::shared_ptr<State> state = d;
+    state->requireOutput();
+    QString failure = state->endOutput(true);
     if (failure.isEmpty())
-        failure = std::exchange(d->outputFailure, QString());
-    d->outputFailure.clear();
-    d->currentX = 0;
-    d->currentY = 0;
+        failure = std::exchange(state->outputFailure, QString());
+    state->outputFailure.clear();
+    state->currentX = 0;
+    state->currentY = 0;
     if (!failure.isEmpty())
         raiseError(runtime::errPrinterError, failure);
 }

@@ -28,9 +28,17 @@
 // the job, instead of holding the caller. A queue's printer starts with the queue's own default
 // paper and orientation. A queue's job is spooled to a file that has no name once it is open (so
 // none outlives the job or the program) and handed to the scheduler when the job ends, every call
-// of it over a connection of the job's own within the job's bound. The job is sent only when the
-// scheduler's answer to the end of its document says it took it (or, with that answer lost, the
-// scheduler says it has printed the job); otherwise the job is cancelled and its end fails.
+// of it over a connection of the job's own. Its bound is five seconds of the scheduler's silence,
+// counted again from each chunk of the document the scheduler takes, within an overall limit of
+// ten minutes; the window events (but for input) run meanwhile, so the wait window stays painted.
+// Either the job printed (or goes on to print) and EndDoc says nothing, or EndDoc fails and the job
+// does not print: the job counts as sent when the scheduler's answer to its document says it took
+// it, or, that answer missing, when the scheduler says it completed the job (a cancel refused as
+// too late says so too); otherwise it is cancelled. A scheduler that refuses the connection
+// meanwhile is tried again while the bound lasts. When the job's fate cannot be learnt in time,
+// EndDoc fails saying the job may still print, and the cancel is kept: a worker sends it once the
+// scheduler answers again (for ten minutes), to that job alone (its uuid on the scheduler it was
+// made on), and forgets it once the scheduler says the job is done or gone.
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -212,7 +220,7 @@ private:
     friend void resetPrinters();
     friend PrinterObject* printerFromDC(uintptr_t hdc);
     explicit PrinterObject(std::unique_ptr<State> state);
-    std::unique_ptr<State> d;
+    std::shared_ptr<State> d;
 };
 
 // The current printer of the process.
@@ -249,5 +257,19 @@ struct PdfJob {
     QList<int16_t> pageBins;
 };
 const std::vector<PdfJob>& pdfJobs();
+
+// How long a queue's job waits on the scheduler: the silence that fails it (counted again from each
+// chunk of the document the scheduler takes), the overall limit of its hand-over, and how long the
+// cancels kept for jobs whose fate was not learnt keep being tried (milliseconds). The default
+// values are the production ones; tests shorten them.
+struct SchedulerBounds {
+    int silenceMs = 5000;
+    int jobLimitMs = 10 * 60 * 1000;
+    int keptCancelMs = 10 * 60 * 1000;
+};
+void setSchedulerBounds(const SchedulerBounds& bounds);
+// The cancels kept now; dropKeptCancels forgets them (their worker then ends).
+int keptCancelCount();
+void dropKeptCancels();
 
 } // namespace platform::printing

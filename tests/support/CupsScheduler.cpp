@@ -9,6 +9,8 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <atomic>
+
 #include <cups/cups.h>
 
 #include <arpa/inet.h>
@@ -101,10 +103,47 @@ struct CupsScheduler::Impl {
     QString server;
     QString queue;
     QString output;
-    pid_t pid = 0;
+    std::atomic<pid_t> pid{0};
     bool running = false;
     QByteArray savedServer;
     bool hadServer = false;
+    QByteArray paperConf;
+
+    // The scheduler in a process group of its own, so that killing it takes its helpers along.
+    void launch()
+    {
+        const QByteArray conf = (root.path() + QStringLiteral("/etc/cupsd.conf")).toLocal8Bit();
+        const QByteArray files = (root.path() + QStringLiteral("/etc/cups-files.conf")).toLocal8Bit();
+        const pid_t child = fork();
+        if (child == 0) {
+            setpgid(0, 0);
+            setenv("PAPERCONF", paperConf.constData(), 1);
+            execlp("cupsd", "cupsd", "-f", "-c", conf.constData(), "-s", files.constData(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        pid = child;
+    }
+
+    // The scheduler answers a request about its queue.
+    bool answers() const
+    {
+        const QByteArray host = server.section(QLatin1Char(':'), 0, 0).toLatin1();
+        const int port = server.section(QLatin1Char(':'), 1).toInt();
+        http_t* http = httpConnect2(host.constData(), port, nullptr, AF_INET, HTTP_ENCRYPTION_NEVER, 1, 1000, nullptr);
+        if (!http)
+            return false;
+        ipp_t* request = ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
+        char uri[HTTP_MAX_URI];
+        httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", port, "/printers/%s",
+                         queue.toUtf8().constData());
+        ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
+        httpSetTimeout(http, 2.0, nullptr, nullptr);
+        ipp_t* answer = cupsDoRequest(http, request, "/");
+        const bool ok = answer && ippGetStatusCode(answer) <= IPP_STATUS_OK_EVENTS_COMPLETE;
+        ippDelete(answer);
+        httpClose(http);
+        return ok;
+    }
 };
 
 CupsScheduler::CupsScheduler(const QString& queueName) : d(std::make_unique<Impl>())
@@ -150,15 +189,8 @@ CupsScheduler::CupsScheduler(const QString& queueName) : d(std::make_unique<Impl
     writeFile(dir + QStringLiteral("/etc/papersize"), QStringLiteral("a4\n"));
     const QByteArray paperConf = (dir + QStringLiteral("/etc/papersize")).toLocal8Bit();
 
-    const pid_t pid = fork();
-    if (pid == 0) {
-        setenv("PAPERCONF", paperConf.constData(), 1);
-        const QByteArray conf = (dir + QStringLiteral("/etc/cupsd.conf")).toLocal8Bit();
-        const QByteArray files = (dir + QStringLiteral("/etc/cups-files.conf")).toLocal8Bit();
-        execlp("cupsd", "cupsd", "-f", "-c", conf.constData(), "-s", files.constData(), static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    d->pid = pid;
+    d->paperConf = paperConf;
+    d->launch();
 
     // The tests' printing goes to this scheduler: the environment for helper programs, the library's
     // own setting for this process (it keeps the server it found first).
@@ -199,8 +231,8 @@ CupsScheduler::CupsScheduler(const QString& queueName) : d(std::make_unique<Impl
 CupsScheduler::~CupsScheduler()
 {
     if (d->pid > 0) {
-        kill(d->pid, SIGCONT);
-        kill(d->pid, SIGTERM);
+        ::kill(d->pid, SIGCONT);
+        ::kill(d->pid, SIGTERM);
         waitpid(d->pid, nullptr, 0);
     }
     if (d->hadServer)
@@ -237,13 +269,58 @@ QString CupsScheduler::errorLog() const
 void CupsScheduler::pause()
 {
     if (d->pid > 0)
-        kill(d->pid, SIGSTOP);
+        ::kill(d->pid, SIGSTOP);
 }
 
 void CupsScheduler::resume()
 {
     if (d->pid > 0)
-        kill(d->pid, SIGCONT);
+        ::kill(d->pid, SIGCONT);
+}
+
+void CupsScheduler::kill()
+{
+    if (d->pid <= 0)
+        return;
+    ::kill(-d->pid, SIGKILL);
+    ::kill(d->pid, SIGKILL);
+    waitpid(d->pid, nullptr, 0);
+    d->pid = 0;
+}
+
+bool CupsScheduler::restart(bool keepJobs)
+{
+    kill();
+    if (!keepJobs) {
+        QDir spool(d->root.path() + QStringLiteral("/spool"));
+        for (const QString& name : spool.entryList(QDir::Files | QDir::Hidden))
+            spool.remove(name);
+        QFile::remove(d->root.path() + QStringLiteral("/cache/job.cache"));
+    }
+    d->launch();
+    QDeadlineTimer deadline(20000);
+    while (!deadline.hasExpired()) {
+        if (d->answers())
+            return true;
+        QThread::msleep(50);
+    }
+    return false;
+}
+
+int CupsScheduler::submitOtherJob()
+{
+    const QString file = d->root.path() + QStringLiteral("/out/other-client.txt");
+    QFile f(file);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write("another client's job\n") <= 0)
+        return 0;
+    f.close();
+    QString out;
+    if (run(QStringLiteral("lp"), {QStringLiteral("-h"), d->server, QStringLiteral("-d"), d->queue,
+                                   QStringLiteral("-t"), QStringLiteral("other-client"), file}, &out) != 0)
+        return 0;
+    // "request id is KestraneFile-1 (1 file(s))"
+    const qsizetype dash = out.indexOf(d->queue + QLatin1Char('-'));
+    return dash < 0 ? 0 : out.mid(dash + d->queue.size() + 1).section(QLatin1Char(' '), 0, 0).toInt();
 }
 
 bool CupsScheduler::rejectJobs()

@@ -28,6 +28,13 @@ public:
     // The scheduler stops answering, as a wedged one does (SIGSTOP), and answers again (SIGCONT).
     void pause();
     void resume();
+    // The scheduler (and what it runs) is killed at once; restart starts it again on the same port
+    // and configuration, with the jobs it held or with none (its job numbers then start again at
+    // 1), and waits until it answers. Either may run on any thread.
+    void kill();
+    bool restart(bool keepJobs);
+    // Another client's job of one small file on the queue (lp); its number, 0 when refused.
+    int submitOtherJob();
     // The queue refuses new jobs; the queue is deleted. False when the scheduler did not do it.
     bool rejectJobs();
     // The queue keeps the jobs it takes without printing them (cupsdisable), and prints again.

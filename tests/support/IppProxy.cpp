@@ -27,6 +27,8 @@ using Clock = std::chrono::steady_clock;
 
 // The start of a PDF file: where a job's document begins in the client's stream.
 const QByteArray kDocumentStart = QByteArrayLiteral("%PDF-");
+// How much of a document the rate limit holds before it takes no more from the client.
+constexpr qsizetype kUploadHeld = 16 * 1024;
 
 bool sendAll(int fd, const char* data, qsizetype size)
 {
@@ -50,6 +52,14 @@ struct Link {
     Clock::time_point heldUntil;
     bool serverDone = false;      // the scheduler closed its side; the held answer ends the link
     bool paused = false;          // the answer's body has been held back once
+    QByteArray request;           // the client's request so far, until its operation is known
+    int operation = 0;            // the IPP operation of the client's last request
+    bool holding = false;         // the answer to that request is held back (a late answer)
+    int rewriteState = 0;         // the job-state the held answer gets, 0 none
+    bool documentAnswered = false;
+    QByteArray upload;            // document bytes waiting for the rate limit
+    double credit = 0;
+    Clock::time_point lastUpload = Clock::now();
 
     void close()
     {
@@ -75,6 +85,15 @@ struct IppProxy::Impl {
     Fault fault = Fault::None;
     int lateMs = 0;
     std::function<void()> hook;
+    std::function<void()> answerHook;
+    struct LateAnswers {
+        int operation = 0;
+        int lateMs = 0;
+        int count = 0;
+        int jobState = 0;
+    } lateAnswers;
+    int uploadRate = 0;
+    bool refusing = false;
 
     QByteArray savedServer;
     bool hadServer = false;
@@ -86,8 +105,11 @@ struct IppProxy::Impl {
             std::vector<pollfd> fds{{listener, POLLIN, 0}, {wake[0], POLLIN, 0}};
             int timeout = 50;
             for (Link& l : links) {
-                fds.push_back({l.client, POLLIN, 0});
+                // A document held back by the rate limit takes no more from the client meanwhile.
+                fds.push_back({l.upload.size() > kUploadHeld ? -1 : l.client, POLLIN, 0});
                 fds.push_back({l.serverDone ? -1 : l.server, POLLIN, 0});
+                if (!l.upload.isEmpty() || !l.held.isEmpty())
+                    timeout = 10;
             }
             ::poll(fds.data(), nfds_t(fds.size()), timeout);
             size_t i = 2;
@@ -98,7 +120,11 @@ struct IppProxy::Impl {
                     clientData(l);
                 if (l.client >= 0 && fromServer)
                     serverData(l);
+                if (l.client >= 0)
+                    sendUpload(l);
                 if (l.client >= 0 && !l.held.isEmpty() && Clock::now() >= l.heldUntil) {
+                    if (l.rewriteState)
+                        rewriteJobState(l.held, l.rewriteState);
                     sendAll(l.client, l.held.constData(), l.held.size());
                     l.held.clear();
                     if (l.serverDone)
@@ -119,6 +145,13 @@ struct IppProxy::Impl {
         const int client = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
         if (client < 0)
             return;
+        {
+            const std::lock_guard lock(mutex);
+            if (refusing) {
+                ::close(client);
+                return;
+            }
+        }
         const int server = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         if (::connect(server, reinterpret_cast<const sockaddr*>(&target), sizeof target) != 0) {
             ::close(server);
@@ -149,9 +182,10 @@ struct IppProxy::Impl {
         }
         if (l.document) {
             if (f != Fault::Swallow)
-                sendAll(l.server, data.constData(), data.size());
+                forward(l, data);
             return;
         }
+        noteRequest(l, data);
         const QByteArray seen = l.carry + data;
         const qsizetype at = seen.indexOf(kDocumentStart);
         if (at < 0) {
@@ -167,7 +201,103 @@ struct IppProxy::Impl {
         if (startHook)
             startHook();
         if (f != Fault::Swallow)
-            sendAll(l.server, data.constData() + split, data.size() - split);
+            forward(l, data.mid(split));
+    }
+
+    // The document's bytes to the scheduler, at the rate limit when one is set.
+    void forward(Link& l, const QByteArray& data)
+    {
+        int rate;
+        {
+            const std::lock_guard lock(mutex);
+            rate = uploadRate;
+        }
+        if (rate <= 0 && l.upload.isEmpty()) {
+            sendAll(l.server, data.constData(), data.size());
+            return;
+        }
+        if (l.upload.isEmpty())
+            l.lastUpload = Clock::now();
+        l.upload.append(data);
+        sendUpload(l);
+    }
+
+    void sendUpload(Link& l)
+    {
+        if (l.upload.isEmpty())
+            return;
+        int rate;
+        {
+            const std::lock_guard lock(mutex);
+            rate = uploadRate;
+        }
+        qsizetype n = l.upload.size();
+        if (rate > 0) {
+            const Clock::time_point now = Clock::now();
+            l.credit = std::min(l.credit + rate * std::chrono::duration<double>(now - l.lastUpload).count(), rate / 20.0);
+            l.lastUpload = now;
+            n = std::min<qsizetype>(n, qsizetype(l.credit));
+            l.credit -= double(n);
+        }
+        if (n > 0) {
+            sendAll(l.server, l.upload.constData(), n);
+            l.upload.remove(0, n);
+        }
+    }
+
+    // Learns the IPP operation of the client's request: the two bytes after the version, at the
+    // start of the body (after the chunk size of a chunked one).
+    void noteRequest(Link& l, const QByteArray& data)
+    {
+        l.request += data;
+        const qsizetype end = l.request.indexOf("\r\n\r\n");
+        if (end < 0) {
+            if (l.request.size() > 65536)
+                l.request.clear();
+            return;
+        }
+        qsizetype body = end + 4;
+        if (l.request.left(end).toLower().contains("transfer-encoding: chunked")) {
+            const qsizetype line = l.request.indexOf("\r\n", body);
+            if (line < 0)
+                return;
+            body = line + 2;
+        }
+        if (l.request.size() < body + 4)
+            return;
+        l.operation = (uchar(l.request[body + 2]) << 8) | uchar(l.request[body + 3]);
+        l.request.clear();
+        l.holding = false;
+        l.rewriteState = 0;
+    }
+
+    // The first part of an answer to a request whose answers are to come late starts holding it.
+    bool holdAnswer(Link& l, const char* data, ssize_t n)
+    {
+        if (!l.holding) {
+            const std::lock_guard lock(mutex);
+            if (lateAnswers.count <= 0 || lateAnswers.operation != l.operation)
+                return false;
+            --lateAnswers.count;
+            l.holding = true;
+            l.heldUntil = Clock::now() + std::chrono::milliseconds(lateAnswers.lateMs);
+            l.rewriteState = lateAnswers.jobState;
+        }
+        if (l.held.isEmpty() && Clock::now() >= l.heldUntil)
+            return false;
+        l.held.append(data, int(n));
+        return true;
+    }
+
+    // Sets the value of the answer's job-state attribute (enum tag, name, four-byte value).
+    static void rewriteJobState(QByteArray& answer, int state)
+    {
+        static const QByteArray name = QByteArray("\x23\x00\x09job-state\x00\x04", 14);
+        const qsizetype at = answer.indexOf(name);
+        if (at < 0 || answer.size() < at + name.size() + 4)
+            return;
+        for (int i = 0; i < 4; ++i)
+            answer[at + name.size() + i] = char((state >> (8 * (3 - i))) & 0xFF);
     }
 
     void serverData(Link& l)
@@ -180,6 +310,18 @@ struct IppProxy::Impl {
             else
                 l.serverDone = true;
             return;
+        }
+        if (!l.document && holdAnswer(l, buffer, n))
+            return;
+        if (l.document && !l.documentAnswered && !QByteArray::fromRawData(buffer, int(n)).startsWith("HTTP/1.1 1")) {
+            l.documentAnswered = true;
+            std::function<void()> answered;
+            {
+                const std::lock_guard lock(mutex);
+                answered = answerHook;
+            }
+            if (answered)
+                answered();
         }
         Fault f;
         int late;
@@ -253,6 +395,10 @@ IppProxy::IppProxy(const QString& target) : d(std::make_unique<Impl>())
     socklen_t len = sizeof a;
     const int on = 1;
     ::setsockopt(d->listener, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    // A small receive buffer, so that the client's document waits for the rate limit instead of
+    // filling the system's buffers (the accepted connections inherit it).
+    const int buffer = 32 * 1024;
+    ::setsockopt(d->listener, SOL_SOCKET, SO_RCVBUF, &buffer, sizeof buffer);
     if (::bind(d->listener, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(d->listener, 64) != 0
         || ::getsockname(d->listener, reinterpret_cast<sockaddr*>(&a), &len) != 0 || ::pipe2(d->wake, O_CLOEXEC) != 0) {
         ::close(d->listener);
@@ -301,6 +447,30 @@ void IppProxy::onDocument(std::function<void()> hook)
 {
     const std::lock_guard lock(d->mutex);
     d->hook = std::move(hook);
+}
+
+void IppProxy::onDocumentAnswer(std::function<void()> hook)
+{
+    const std::lock_guard lock(d->mutex);
+    d->answerHook = std::move(hook);
+}
+
+void IppProxy::delayAnswers(int operation, int lateMs, int count, int jobState)
+{
+    const std::lock_guard lock(d->mutex);
+    d->lateAnswers = {operation, lateMs, count, jobState};
+}
+
+void IppProxy::setUploadRate(int bytesPerSecond)
+{
+    const std::lock_guard lock(d->mutex);
+    d->uploadRate = bytesPerSecond;
+}
+
+void IppProxy::setRefusing(bool refusing)
+{
+    const std::lock_guard lock(d->mutex);
+    d->refusing = refusing;
 }
 
 } // namespace testenv

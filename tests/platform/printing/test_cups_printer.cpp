@@ -2,11 +2,14 @@
 // that goes out, and the ways a job does not: a queue that refuses jobs, a queue deleted after the
 // printers were listed, a scheduler that stops answering before or after the listing or in the
 // middle of a document, an answer to the document that comes late, is cut off or never comes (a
-// proxy of the tests' own between the printer and the scheduler). The queue's own defaults.
+// proxy of the tests' own between the printer and the scheduler), a scheduler killed and started
+// again, a slow upload. Either a job printed and its end said nothing, or its end failed and it
+// did not print. The queue's own defaults.
 #include "platform/printing/Printer.h"
 
 #include "platform/runtime/Errors.h"
 #include "tests/support/CupsScheduler.h"
+#include "tests/support/FullDisk.h"
 #include "tests/support/IppProxy.h"
 #include "tests/support/TestEnvironment.h"
 
@@ -18,9 +21,18 @@
 #include <QThread>
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
+#include <QFile>
+#include <QImage>
+#include <QRandomGenerator>
+
+#include <cups/ipp.h>
+
 #include <csignal>
+#include <unistd.h>
 #include <cstdio>
 #include <memory>
+#include <thread>
 
 using namespace platform::printing;
 using platform::runtime::RuntimeError;
@@ -28,6 +40,27 @@ using platform::runtime::RuntimeError;
 namespace {
 
 const QString kQueue = QStringLiteral("KestraneFile");
+
+// The bounds of the scheduler and the kept cancels go back to their start after every test.
+const bool kBoundsReset = testenv::addStateReset([] {
+    setSchedulerBounds({});
+    dropKeptCancels();
+});
+
+// Short bounds for the tests that wait for their end: two seconds of silence.
+SchedulerBounds shortBounds()
+{
+    SchedulerBounds bounds;
+    bounds.silenceMs = 2000;
+    return bounds;
+}
+
+// The descriptors the process holds open.
+QStringList descriptors(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot);
+}
+int openDescriptors() { return int(descriptors(QStringLiteral("/proc/self/fd")).size()); }
 
 // The error a call raises: its number and description (0 and "" when it raises none).
 template <typename F>
@@ -212,6 +245,10 @@ TEST_F(CupsPrinter, JobIsSentOnlyWhenTheSchedulerTookItsDocument)
         int lateMs;
         bool stopScheduler;
         Outcome outcome;
+        // The answer to the first question about the job's state comes this late, saying this state
+        // (0: the true one).
+        int stateLateMs = 0;
+        int stateSaid = 0;
     };
     const Case cases[] = {
         {"answer within the bound", Fault::Late, 1000, false, Outcome::Printed},
@@ -220,6 +257,11 @@ TEST_F(CupsPrinter, JobIsSentOnlyWhenTheSchedulerTookItsDocument)
         {"connection cut after the document", Fault::Cut, 0, false, Outcome::Either},
         {"document swallowed", Fault::Swallow, 0, false, Outcome::Failed},
         {"scheduler stopped in the middle of the document", Fault::Swallow, 0, true, Outcome::Failed},
+        // The job completes while the answer is on its way: the cancel that follows is refused as too
+        // late, which says that it printed.
+        {"answer cut, the job's state told 1.5 s late", Fault::Cut, 0, false, Outcome::Either, 1500},
+        {"answer cut, the job said processing and completed before the cancel", Fault::Cut, 0, false, Outcome::Either,
+         1500, IPP_JSTATE_PROCESSING},
     };
     for (const Case& c : cases) {
         if (!cups)
@@ -230,6 +272,9 @@ TEST_F(CupsPrinter, JobIsSentOnlyWhenTheSchedulerTookItsDocument)
         useSystemPrinters();
         startJob(QStringLiteral("the first job"));
         proxy->setFault(c.fault, c.lateMs);
+        // Once the document goes: the questions before it are not the settling's.
+        if (c.stateLateMs)
+            proxy->onDocument([&c, p = proxy.get()] { p->delayAnswers(IPP_OP_GET_JOB_ATTRIBUTES, c.stateLateMs, 1, c.stateSaid); });
         if (c.stopScheduler)
             proxy->onDocument([s = cups.get()] { s->pause(); });
         const auto [number, description] = failureOf([] { Printer().EndDoc(); });
@@ -246,6 +291,8 @@ TEST_F(CupsPrinter, JobIsSentOnlyWhenTheSchedulerTookItsDocument)
         } else {
             EXPECT_EQ(number, 482) << c.name;
             EXPECT_FALSE(description.isEmpty()) << c.name;
+            // No bare status word of the scheduler's stands for the reason.
+            EXPECT_TRUE(description.startsWith(QLatin1String("The "))) << c.name << ": " << qPrintable(description);
             QThread::msleep(1000);
             EXPECT_FALSE(testenv::documentText(cups->outputFile()).contains("the first job")) << c.name;
             // The next job goes out, and no job of the failed one is left to print.
@@ -337,8 +384,19 @@ TEST_F(CupsPrinter, ProgramThatEndsWhileItsJobWaitsLeavesNoSpoolFile)
     cups->pause();
     child.write("go\n");
     child.waitForBytesWritten(1000);
-    // The child's job is open and waits for the scheduler now.
-    QThread::msleep(1500);
+    // The child's job waits for the scheduler once the child holds its spool file, without a name.
+    const QString fds = QStringLiteral("/proc/%1/fd").arg(child.processId());
+    const auto holdsNamelessSpool = [&] {
+        for (const QString& fd : descriptors(fds)) {
+            char target[4096];
+            const ssize_t n = ::readlink(QFile::encodeName(fds + QLatin1Char('/') + fd).constData(), target, sizeof target);
+            const QByteArray link(target, n > 0 ? int(n) : 0);
+            if (link.contains("kestrane-job-") && link.endsWith(" (deleted)"))
+                return true;
+        }
+        return false;
+    };
+    EXPECT_TRUE(waitUntil(holdsNamelessSpool, 20000));
     EXPECT_EQ(child.state(), QProcess::Running);
     EXPECT_TRUE(spoolFiles(tmp).isEmpty()) << qPrintable(spoolFiles(tmp).join(' '));
     ::kill(pid_t(child.processId()), SIGKILL);
@@ -384,5 +442,186 @@ TEST_F(CupsPrinter, PrinterStartsWithTheQueuesOwnPaperAndOrientation)
         info.start(QStringLiteral("pdfinfo"), {cups->outputFile()});
         info.waitForFinished(20000);
         EXPECT_TRUE(info.readAllStandardOutput().contains("612 x 792")) << c.name;
+    }
+}
+
+// The scheduler is killed as it answers the document (the answer never reaches the printer) while
+// its queue holds the job without printing it. Started again within the bound, it is tried again
+// until it answers: the job is cancelled there, and its end fails for good. Still gone at the end of
+// the bound, the failure says the job may still print, and the cancel is kept: it goes out as soon
+// as the scheduler is back, before the queue prints anything.
+TEST_F(CupsPrinter, SchedulerThatIsKilledAndStartedAgainGetsTheCancel)
+{
+    struct Case {
+        const char* name;
+        bool backWithinTheBound;
+    };
+    for (const Case c : {Case{"back within the bound", true}, Case{"back after the bound", false}}) {
+        if (!cups)
+            cups = std::make_unique<testenv::CupsScheduler>(kQueue);
+        ASSERT_TRUE(cups->isRunning()) << c.name;
+        setSchedulerBounds(shortBounds());
+        auto proxy = std::make_unique<testenv::IppProxy>(cups->server());
+        useSystemPrinters();
+        ASSERT_TRUE(cups->stopQueue()) << c.name;
+        startJob(QStringLiteral("the killed scheduler's job"));
+        proxy->setFault(testenv::IppProxy::Fault::Cut);
+        std::thread restarter;
+        proxy->onDocumentAnswer([&, s = cups.get()] {
+            s->kill();
+            if (c.backWithinTheBound)
+                restarter = std::thread([s] {
+                    QThread::msleep(600);
+                    s->restart(true);
+                });
+        });
+        QElapsedTimer took;
+        took.start();
+        const auto [number, description] = failureOf([] { Printer().EndDoc(); });
+        const qint64 ms = took.elapsed();
+        if (restarter.joinable())
+            restarter.join();
+        proxy->onDocumentAnswer({});
+        EXPECT_EQ(number, 482) << c.name;
+        if (c.backWithinTheBound) {
+            // Settled by the scheduler's own word once it was back, not given up at the first refusal.
+            EXPECT_GE(ms, 600) << c.name;
+            EXPECT_FALSE(description.contains("may still print")) << c.name << ": " << qPrintable(description);
+            EXPECT_EQ(keptCancelCount(), 0) << c.name;
+        } else {
+            EXPECT_TRUE(description.contains("may still print")) << c.name << ": " << qPrintable(description);
+            EXPECT_EQ(keptCancelCount(), 1) << c.name;
+            ASSERT_TRUE(cups->restart(true)) << c.name;
+            EXPECT_TRUE(waitUntil([] { return keptCancelCount() == 0; }, 15000)) << c.name;
+        }
+        ASSERT_TRUE(cups->startQueue()) << c.name;
+        QThread::msleep(1500);
+        EXPECT_TRUE(cups->pendingJobs().isEmpty()) << c.name << ": " << qPrintable(cups->pendingJobs());
+        EXPECT_FALSE(testenv::documentText(cups->outputFile()).contains("killed scheduler")) << c.name;
+        proxy.reset();
+        resetPrinters();
+        cups.reset();
+    }
+}
+
+// A kept cancel is for the job it was kept for: the scheduler started anew with no jobs gives its
+// job number to another client's job, which the cancel leaves alone, and the cancel is forgotten.
+TEST_F(CupsPrinter, KeptCancelIsForOurOwnJobAlone)
+{
+    setSchedulerBounds(shortBounds());
+    testenv::IppProxy proxy(cups->server());
+    startJob(QStringLiteral("our job"));
+    // The document never arrives, and the scheduler cannot be reached from then on.
+    proxy.setFault(testenv::IppProxy::Fault::Swallow);
+    proxy.onDocument([&] { proxy.setRefusing(true); });
+    const auto [number, description] = failureOf([] { Printer().EndDoc(); });
+    proxy.onDocument({});
+    EXPECT_EQ(number, 482);
+    EXPECT_TRUE(description.contains("may still print")) << qPrintable(description);
+    ASSERT_EQ(keptCancelCount(), 1);
+
+    ASSERT_TRUE(cups->restart(false));
+    ASSERT_TRUE(cups->stopQueue());
+    ASSERT_EQ(cups->submitOtherJob(), 1);
+    proxy.setFault(testenv::IppProxy::Fault::None);
+    proxy.setRefusing(false);
+    EXPECT_TRUE(waitUntil([] { return keptCancelCount() == 0; }, 15000));
+    EXPECT_TRUE(cups->pendingJobs().contains(kQueue + "-1")) << qPrintable(cups->jobs());
+}
+
+// A document that goes to the scheduler slowly but steadily (150 kB a second through the proxy, for
+// some three seconds, here with a second and a half of silence allowed) prints: each chunk the scheduler takes starts
+// the wait again. The overall limit still ends an upload that would go on too long, and that job
+// does not print.
+TEST_F(CupsPrinter, AnUploadThatKeepsMovingIsNotASilentScheduler)
+{
+    // A picture of noise, which no compression makes small.
+    QImage noise(600, 600, QImage::Format_RGB32);
+    QRandomGenerator random(7);
+    for (int y = 0; y < noise.height(); ++y)
+        for (int x = 0; x < noise.width(); ++x)
+            noise.setPixel(x, y, random.generate() | 0xFF000000u);
+    struct Case {
+        const char* name;
+        int limitMs;
+        bool prints;
+    };
+    for (const Case c : {Case{"within the limit", 60000, true}, Case{"beyond the limit", 2000, false}}) {
+        if (!cups)
+            cups = std::make_unique<testenv::CupsScheduler>(kQueue);
+        ASSERT_TRUE(cups->isRunning()) << c.name;
+        SchedulerBounds bounds;
+        bounds.silenceMs = 1500;
+        bounds.jobLimitMs = c.limitMs;
+        setSchedulerBounds(bounds);
+        auto proxy = std::make_unique<testenv::IppProxy>(cups->server());
+        useSystemPrinters();
+        startJob(QStringLiteral("a long upload"));
+        Printer().PaintPicture(noise, 1440, 2880);
+        proxy->setUploadRate(150 * 1000);
+        QElapsedTimer took;
+        took.start();
+        const auto [number, description] = failureOf([] { Printer().EndDoc(); });
+        const qint64 ms = took.elapsed();
+        proxy->setUploadRate(0);
+        if (c.prints) {
+            EXPECT_EQ(number, 0) << c.name << ": " << qPrintable(description);
+            // The upload outlasted the silence bound.
+            EXPECT_GT(ms, 3 * bounds.silenceMs / 2) << c.name;
+            EXPECT_TRUE(cups->waitForOutput(30000)) << c.name;
+            EXPECT_TRUE(testenv::documentText(cups->outputFile()).contains("a long upload")) << c.name;
+        } else {
+            EXPECT_EQ(number, 482) << c.name;
+            EXPECT_TRUE(description.contains("within 2 seconds")) << c.name << ": " << qPrintable(description);
+            QThread::msleep(1000);
+            EXPECT_TRUE(cups->pendingJobs().isEmpty()) << c.name << ": " << qPrintable(cups->pendingJobs());
+            EXPECT_FALSE(QFileInfo::exists(cups->outputFile()) && QFileInfo(cups->outputFile()).size() > 0) << c.name;
+        }
+        proxy.reset();
+        resetPrinters();
+        cups.reset();
+    }
+}
+
+// Jobs that fail leave no descriptor open: neither one the scheduler refused nor one whose spool
+// file could not be written (the temporary folder on a full disk).
+TEST_F(CupsPrinter, FailedJobsLeaveNoDescriptorOpen)
+{
+    testenv::FullDisk disk;
+    const QByteArray savedTmp = qgetenv("TMPDIR");
+    struct Case {
+        const char* name;
+        std::function<void()> breakIt;
+        std::function<void()> mendIt;
+    };
+    const Case cases[] = {
+        {"refused by the queue", [&] { ASSERT_TRUE(cups->rejectJobs()); }, [] {}},
+        {"spool file on a full disk",
+         [&] {
+             qputenv("TMPDIR", disk.path().toLocal8Bit());
+             disk.fill();
+         },
+         [&] {
+             disk.release();
+             qputenv("TMPDIR", savedTmp);
+         }},
+    };
+    for (const Case& c : cases) {
+        const auto failedPrint = [&] {
+            c.breakIt();
+            startJob(QStringLiteral("never printed"));
+            for (int i = 0; i < 20; ++i)
+                Printer().Print(QStringLiteral("a line of the job that does not go out"));
+            const int number = failureOf([] { Printer().EndDoc(); }).first;
+            c.mendIt();
+            return number;
+        };
+        // The first failure opens what stays open (fonts, the scheduler's listing).
+        ASSERT_EQ(failedPrint(), 482) << c.name;
+        const int before = openDescriptors();
+        for (int i = 0; i < 3; ++i)
+            ASSERT_EQ(failedPrint(), 482) << c.name;
+        EXPECT_TRUE(waitUntil([&] { return openDescriptors() <= before; }, 3000))
+            << c.name << ": " << openDescriptors() << " open, " << before << " before";
     }
 }

@@ -24,6 +24,7 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
 
 using namespace PreviewGlobals;
@@ -641,5 +642,42 @@ TEST_F(Printing, PrintTheSchedulerDidNotAnswerIsReportedAndKeepsTheDocument)
     const QString printed = testenv::documentText(cups.outputFile());
     EXPECT_TRUE(printed.contains("record 1") && printed.contains("record 90"));
     EXPECT_TRUE(cups.pendingJobs().isEmpty()) << qPrintable(cups.pendingJobs());
+    printing::resetPrinters();
+}
+
+// While the print queue's scheduler is waited for (its answer to the document comes a second and a
+// half late), the window events go on running and the wait window stays up with its message: the
+// interface is not frozen. The print then goes out as usual.
+TEST_F(Printing, WaitWindowStaysUpWhileTheSchedulerIsWaitedFor)
+{
+    testenv::CupsScheduler cups(QStringLiteral("KestraneFile"));
+    ASSERT_TRUE(cups.isRunning()) << qPrintable(cups.errorLog());
+    testenv::IppProxy proxy(cups.server());
+    ASSERT_TRUE(proxy.isListening());
+    printing::useSystemPrinters();
+    doc.Constructor();
+    addText(0, 1440, 1440, "waited for");
+    std::atomic<bool> sent{false};
+    proxy.onDocument([&] { sent = true; });
+    proxy.setFault(testenv::IppProxy::Fault::Late, 1500);
+    // One answer more than the boxes expected: an unexpected box takes it instead of waiting.
+    forms::testing::answerNextMsgBox(forms::vbOK);
+    frmWait& wait = frmWait::instance();
+    int ticksWhileWaiting = 0;
+    QTimer timer;
+    timer.setInterval(20);
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        if (sent && wait.isLoaded() && wait.Visible() && wait.lbMessage.Caption() == "Please wait : Printing")
+            ++ticksWhileWaiting;
+    });
+    timer.start();
+    doc.EndDocument(Variant(int16_t(PREVIEW_PRINTER)));
+    timer.stop();
+    proxy.onDocument({});
+    EXPECT_GE(ticksWhileWaiting, 5);
+    EXPECT_TRUE(forms::testing::msgBoxes().empty()) << boxPrompts();
+    EXPECT_FALSE(wait.isLoaded());
+    ASSERT_TRUE(cups.waitForOutput()) << qPrintable(cups.errorLog());
+    EXPECT_TRUE(testenv::documentText(cups.outputFile()).contains("waited for"));
     printing::resetPrinters();
 }
