@@ -31,6 +31,22 @@ constexpr int32_t kMarkColour = 0xFF0000;  // blue, 0x00BBGGRR
 constexpr double kMarkLeft = 1440;
 constexpr double kMarkStep = 2160;
 
+// Alt with a letter, pressed as the keyboard gives it to the control that has the focus in the
+// active window; and whether a control (or a part of it, such as a combo box's text field) has it.
+inline void pressAlt(Qt::Key letter)
+{
+    QWidget* focus = QApplication::focusWidget();
+    ASSERT_NE(focus, nullptr) << "no control has the focus";
+    QTest::keyClick(focus, letter, Qt::AltModifier);
+    QApplication::processEvents();
+}
+inline bool hasFocus(const forms::Control& c)
+{
+    QWidget* w = forms::internal::widget(c);
+    QWidget* focus = QApplication::focusWidget();
+    return w && focus && (focus == w || w->isAncestorOf(focus));
+}
+
 class PreviewWindowTest : public ::testing::Test {
 protected:
     void SetUp() override
