@@ -1,6 +1,7 @@
 #pragma once
 // Shared by the preview window's tests: documents whose pages carry a mark that tells them apart, a
 // window shown modelessly, and readers of what the window's pictures hold.
+#include "platform/forms/CommonControls.h"
 #include "platform/forms/Internal.h"
 #include "platform/forms/Testing.h"
 #include "platform/printing/Printer.h"
@@ -14,6 +15,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QHash>
 #include <QImage>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -45,6 +47,25 @@ inline bool hasFocus(const forms::Control& c)
     QWidget* w = forms::internal::widget(c);
     QWidget* focus = QApplication::focusWidget();
     return w && focus && (focus == w || w->isAncestorOf(focus));
+}
+
+// How clearly what a widget draws stands out from its face (the colour most of its pixels have), as
+// forms::PictureContrast measures a picture on a ground.
+inline double renderedContrast(QWidget* widget)
+{
+    const QImage img = widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    QHash<QRgb, int> counts;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            ++counts[img.pixel(x, y)];
+    QRgb face = 0;
+    int most = -1;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        if (it.value() > most) {
+            most = it.value();
+            face = it.key();
+        }
+    return forms::PictureContrast(forms::internal::makePicture(img), forms::fromQColor(QColor::fromRgb(face)));
 }
 
 class PreviewWindowTest : public ::testing::Test {
