@@ -80,7 +80,8 @@ protected:
         QWidget* buttonWidget = w.TopToolbar.buttonWidget(button);
         ASSERT_NE(buttonWidget, nullptr);
         desktop::click(buttonWidget->mapToGlobal(buttonWidget->rect().center()));
-        EXPECT_TRUE(waitUntil([&] { return checked && !dialog.Visible(); }, 20000)) << "the dialog did not close";
+        EXPECT_TRUE(waitUntil([&] { return checked && !(dialog.isLoaded() && dialog.Visible()); }, 20000))
+            << "the dialog did not close";
         watcher.stop();
     }
 
