@@ -49,11 +49,11 @@ inline bool hasFocus(const forms::Control& c)
     return w && focus && (focus == w || w->isAncestorOf(focus));
 }
 
-// How clearly what a widget draws stands out from its face (the colour most of its pixels have), as
-// forms::PictureContrast measures a picture on a ground.
-inline double renderedContrast(QWidget* widget)
+// How clearly what an image shows stands out from its face (the colour most of its pixels have), as
+// forms::PictureContrast measures a picture on a ground; and the same of what a widget draws.
+inline double imageContrast(const QImage& image)
 {
-    const QImage img = widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage img = image.convertToFormat(QImage::Format_RGB32);
     QHash<QRgb, int> counts;
     for (int y = 0; y < img.height(); ++y)
         for (int x = 0; x < img.width(); ++x)
@@ -67,6 +67,7 @@ inline double renderedContrast(QWidget* widget)
         }
     return forms::PictureContrast(forms::internal::makePicture(img), forms::fromQColor(QColor::fromRgb(face)));
 }
+inline double renderedContrast(QWidget* widget) { return imageContrast(widget->grab().toImage()); }
 
 class PreviewWindowTest : public ::testing::Test {
 protected:
