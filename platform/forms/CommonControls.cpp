@@ -23,7 +23,9 @@
 #include <QToolTip>
 #include <qdrawutil.h>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace platform::forms {
 
@@ -1151,6 +1153,50 @@ Picture LoadThemePicture(const QString& iconName, int size)
     }
     QIcon::setThemeName(desktopTheme);
     return found;
+}
+
+namespace {
+
+// Relative luminance of a colour (sRGB, as the accessibility guidelines define it).
+double luminance(QRgb c)
+{
+    auto channel = [](int v) {
+        const double x = v / 255.0;
+        return x <= 0.03928 ? x / 12.92 : std::pow((x + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(qRed(c)) + 0.7152 * channel(qGreen(c)) + 0.0722 * channel(qBlue(c));
+}
+
+} // namespace
+
+double PictureContrast(const Picture& picture, OLE_COLOR background)
+{
+    const QImage& img = internal::image(picture);
+    if (img.isNull())
+        return 1.0;
+    const QImage argb = img.convertToFormat(QImage::Format_ARGB32);
+    const QColor ground = toQColor(background);
+    const double groundLuminance = luminance(ground.rgb());
+    std::vector<double> ratios;
+    for (int y = 0; y < argb.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
+        for (int x = 0; x < argb.width(); ++x) {
+            const int a = qAlpha(line[x]);
+            auto over = [a](int fore, int back) { return (fore * a + back * (255 - a) + 127) / 255; };
+            const QRgb shown = qRgb(over(qRed(line[x]), ground.red()), over(qGreen(line[x]), ground.green()),
+                                    over(qBlue(line[x]), ground.blue()));
+            if (shown == ground.rgb())  // the ground shows: no part of the symbol
+                continue;
+            const double l = luminance(shown);
+            ratios.push_back((std::max(l, groundLuminance) + 0.05) / (std::min(l, groundLuminance) + 0.05));
+        }
+    }
+    if (ratios.empty())
+        return 1.0;
+    // The strongest tenth: a few stray pixels do not make a pale symbol clear.
+    const auto tenth = ratios.begin() + std::ptrdiff_t((ratios.size() - 1) * 9 / 10);
+    std::nth_element(ratios.begin(), tenth, ratios.end());
+    return *tenth;
 }
 
 // ---------------------------------------------------------------------------------------------

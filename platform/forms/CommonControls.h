@@ -411,6 +411,13 @@ private:
 // when neither has the name.
 Picture LoadThemePicture(const QString& iconName, int size);
 
+// How clearly a picture stands out from a background colour it is drawn on: the contrast ratio of
+// relative luminances (1 to 21, as accessibility guidelines measure a symbol on its ground) between
+// the background and the strongest tenth of the picture's pixels that show other than the
+// background, each taken as it shows over it (a picture's rendering on that background measures the
+// same). 1 for an empty picture or one that shows only the background.
+double PictureContrast(const Picture& picture, OLE_COLOR background);
+
 // User actions on the common controls for tests: each acts as the mouse does (a hidden or disabled
 // item, or one on a hidden toolbar or status bar, takes nothing).
 namespace testing {

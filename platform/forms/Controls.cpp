@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QIcon>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -18,6 +19,9 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QShortcutEvent>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QSignalBlocker>
 #include <QTextBlock>
 #include <QTimer>
@@ -67,6 +71,119 @@ int px(float twips) { return int(std::lround(twips / Screen::TwipsPerPixelX()));
 // ---------------------------------------------------------------------------------------------
 // Label
 
+namespace {
+
+// Whether the user could put the focus on a control now: a kind that takes it, shown and enabled,
+// its containers too.
+bool canTakeFocus(const Control& c)
+{
+    QWidget* w = internal::widget(c);
+    return w && (w->focusPolicy() & Qt::TabFocus) && !w->isWindow() && w->isVisible() && w->isEnabled();
+}
+
+// The widget of a label. Its caption shows the access key underlined, always, and the key gives the
+// focus to the next control after the label in the tab order (the order of the form's controls, in
+// which their windows are made) that can take it. A label is drawn by its own Enabled: one on a
+// disabled form or frame keeps its colours, as the container draws its labels on the platform.
+class LabelWidget : public QLabel {
+public:
+    LabelWidget(Label* owner, QWidget* parent) : QLabel(parent), m_owner(owner) {}
+
+    void setCaption(const QString& caption)
+    {
+        m_caption = caption;
+        setText(withoutAccessKeys(caption));
+        if (m_shortcut)
+            releaseShortcut(m_shortcut);
+        m_shortcut = 0;
+        const QKeySequence key = QKeySequence::mnemonic(caption);
+        if (!key.isEmpty())
+            m_shortcut = grabShortcut(key);
+        update();
+    }
+
+protected:
+    bool event(QEvent* e) override
+    {
+        if (e->type() == QEvent::Shortcut && m_shortcut
+            && static_cast<QShortcutEvent*>(e)->shortcutId() == m_shortcut) {
+            focusNextControl();
+            return true;
+        }
+        return QLabel::event(e);
+    }
+
+    // The border in the label's own state as well.
+    void initStyleOption(QStyleOptionFrame* option) const override
+    {
+        QLabel::initStyleOption(option);
+        if (drawnEnabled()) {
+            option->state |= QStyle::State_Enabled;
+            option->palette.setCurrentColorGroup(isActiveWindow() ? QPalette::Active : QPalette::Inactive);
+        }
+    }
+
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        drawFrame(&painter);
+        // Laid out as the toolkit lays out a plain-text label, with the mnemonic shown.
+        QRect r = contentsRect().adjusted(margin(), margin(), -margin(), -margin());
+        const Qt::Alignment align = QStyle::visualAlignment(layoutDirection(), alignment());
+        int m = indent();
+        if (m < 0 && frameWidth())
+            m = fontMetrics().horizontalAdvance(QLatin1Char('x')) / 2 - margin();
+        if (m > 0) {
+            if (align & Qt::AlignLeft)
+                r.setLeft(r.left() + m);
+            if (align & Qt::AlignRight)
+                r.setRight(r.right() - m);
+            if (align & Qt::AlignTop)
+                r.setTop(r.top() + m);
+            if (align & Qt::AlignBottom)
+                r.setBottom(r.bottom() - m);
+        }
+        const bool enabled = drawnEnabled();
+        QPalette pal = palette();
+        pal.setCurrentColorGroup(!enabled ? QPalette::Disabled
+                                          : isActiveWindow() ? QPalette::Active : QPalette::Inactive);
+        int flags = int(align) | Qt::TextExpandTabs | Qt::TextShowMnemonic;
+        if (wordWrap())
+            flags |= Qt::TextWordWrap;
+        style()->drawItemText(&painter, r, flags, pal, enabled, m_caption, foregroundRole());
+    }
+
+private:
+    // Drawn enabled unless disabled itself: a disabled form or frame around it does not grey it.
+    bool drawnEnabled() const { return !testAttribute(Qt::WA_ForceDisabled); }
+
+    void focusNextControl()
+    {
+        const ControlCollection& controls = m_owner->Parent().Controls();
+        const int count = controls.Count();
+        int self = -1;
+        for (int i = 0; i < count && self < 0; ++i)
+            if (&controls(i) == m_owner)
+                self = i;
+        if (self < 0)
+            return;
+        for (int step = 1; step < count; ++step) {
+            Control& next = controls((self + step) % count);
+            if (!canTakeFocus(next))
+                continue;
+            window()->setAttribute(Qt::WA_KeyboardFocusChange);
+            internal::widget(next)->setFocus(Qt::ShortcutFocusReason);
+            return;
+        }
+    }
+
+    Label* m_owner;
+    QString m_caption;
+    int m_shortcut = 0;
+};
+
+} // namespace
+
 Label::Label(Container& c, const QString& name, int16_t index)
     : Control(ControlKind::Label, c, name, index, px(1215), px(255))
 {
@@ -74,18 +191,18 @@ Label::Label(Container& c, const QString& name, int16_t index)
     m.caption = name;
 }
 
-QWidget* Label::createWidget(QWidget* parent) { return new QLabel(parent); }
+QWidget* Label::createWidget(QWidget* parent) { return new LabelWidget(this, parent); }
 
 void Label::applyState()
 {
     Control::applyState();
-    auto* w = static_cast<QLabel*>(widget());
-    w->setText(withoutAccessKeys(m.caption));
+    auto* w = static_cast<LabelWidget*>(widget());
+    w->setTextFormat(Qt::PlainText);
+    w->setCaption(m.caption);
     w->setAlignment(horizontal(m.alignment) | Qt::AlignTop);
     w->setWordWrap(m.wordWrap);
     w->setAutoFillBackground(m.backStyle == vbOpaque);
     w->setFrameStyle(m.borderStyle == 1 ? (QFrame::Panel | QFrame::Sunken) : QFrame::NoFrame);
-    w->setTextFormat(Qt::PlainText);
     fit();
 }
 
@@ -113,8 +230,8 @@ void Label::setCaption(const QString& caption)
 {
     touch();
     m.caption = caption;
-    if (auto* w = static_cast<QLabel*>(widget())) {
-        w->setText(withoutAccessKeys(caption));
+    if (auto* w = static_cast<LabelWidget*>(widget())) {
+        w->setCaption(caption);
         fit();
     }
 }

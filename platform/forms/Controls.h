@@ -21,7 +21,10 @@ constexpr int16_t vbUnchecked = 0;
 constexpr int16_t vbChecked = 1;
 constexpr int16_t vbGrayed = 2;
 
-// A text on the form; "&" marks the access key and "&&" stands for "&".
+// A text on the form; "&" marks the access key (shown underlined) and "&&" stands for "&". Alt with
+// the key puts the focus on the next control after the label, in the order of the form's controls,
+// that can take it (shown, enabled, of a kind that takes the focus). A label is drawn by its own
+// Enabled: on a disabled form or frame it keeps its colours.
 class Label : public Control {
 public:
     Label(Container& container, const QString& name, int16_t index = -1);

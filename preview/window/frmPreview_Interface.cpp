@@ -14,6 +14,10 @@
 
 #include <QStringList>
 
+#include <algorithm>
+#include <iterator>
+#include <vector>
+
 using platform::runtime::skipOnError;
 using platform::runtime::stopOnError;
 using platform::runtime::Variant;
@@ -170,7 +174,9 @@ void frmPreview::StatusBar_PanelDblClick(forms::Panel& panel)
 }
 
 // The pictures of the toolbar's buttons, in the order of their numbers: the desktop's icons by their
-// standard names, our own where the theme has none. The last one is the custom button's.
+// standard names where they stand out from the toolbar's face as clearly as our own pictures do, ours
+// where the theme has none or a paler one (a grey symbol on the grey face reads as a disabled button).
+// The last one is the custom button's.
 void frmPreview::LoadToolbarImages()
 {
     struct Image {
@@ -185,14 +191,22 @@ void frmPreview::LoadToolbarImages()
         {"zoom-fit-width", "page-width"}, {nullptr, "custom"},
     };
     stopOnError([&] {
-        forms::ListImageCollection& list = ImageListTopToolbar.ListImages();
+        const forms::OLE_COLOR face = TopToolbar.BackColor();
+        std::vector<forms::Picture> own;
+        double clearest = 21;  // the contrast of the least clear of our own pictures
         for (const Image& image : images) {
-            forms::Picture picture;
+            own.push_back(forms::LoadPicture(QStringLiteral(":/preview/toolbar/%1.xpm").arg(QLatin1String(image.ownPicture))));
             if (image.themeName)
-                picture = forms::LoadThemePicture(QString::fromLatin1(image.themeName), 16);
-            if (picture.isEmpty())
-                picture = forms::LoadPicture(QStringLiteral(":/preview/toolbar/%1.xpm").arg(QLatin1String(image.ownPicture)));
-            list.Add({}, image.themeName ? QString() : QStringLiteral("CUSTOM"), picture);
+                clearest = std::min(clearest, forms::PictureContrast(own.back(), face));
+        }
+        forms::ListImageCollection& list = ImageListTopToolbar.ListImages();
+        for (size_t i = 0; i < std::size(images); ++i) {
+            forms::Picture picture;
+            if (images[i].themeName)
+                picture = forms::LoadThemePicture(QString::fromLatin1(images[i].themeName), 16);
+            if (picture.isEmpty() || forms::PictureContrast(picture, face) < clearest)
+                picture = own[i];
+            list.Add({}, images[i].themeName ? QString() : QStringLiteral("CUSTOM"), picture);
         }
     });
 }

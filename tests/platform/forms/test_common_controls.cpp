@@ -385,3 +385,41 @@ TEST_F(CommonControlsTest, UnloadPutsButtonsPanelsAndImagesBackToTheirDesign)
     ft::click(f.TopToolbar.Buttons()("Design"));
     EXPECT_EQ(clicked, "Design");
 }
+
+// The contrast of a picture on a ground: black on the classic button face is clear, a pale grey
+// symbol there is not; a few stray pixels count for little, a faint cover as the grey it shows, and
+// pixels of the ground's own colour not at all.
+TEST(PictureContrast, OfASymbolOnItsGround)
+{
+    auto symbol = [](QRgb ink, int inkPixels, QRgb stray = 0, int strayPixels = 0) {
+        QImage img(16, 16, QImage::Format_ARGB32);
+        img.fill(Qt::transparent);
+        for (int i = 0; i < inkPixels; ++i)
+            img.setPixel(i % 16, i / 16, ink);
+        for (int i = 0; i < strayPixels; ++i)
+            img.setPixel(15 - i % 16, 15 - i / 16, stray);
+        return internal::makePicture(img);
+    };
+    const OLE_COLOR face = vbButtonFace;  // 0xC0C0C0
+    struct Case {
+        const char* what;
+        Picture picture;
+        OLE_COLOR ground;
+        double low, high;
+    };
+    const Case cases[] = {
+        {"black on the face", symbol(0xFF000000, 60), face, 11.4, 11.7},
+        {"white on black", symbol(0xFFFFFFFF, 60), 0x000000, 20.9, 21.0},
+        {"pale grey on the face", symbol(0xFFA0A0A0, 60), face, 1.0, 1.5},
+        {"a pale symbol with a few dark pixels", symbol(0xFFA0A0A0, 60, 0xFF000000, 4), face, 1.0, 1.5},
+        {"black at a quarter cover", symbol(0x40000000, 60), face, 1.6, 1.9},
+        {"black on a ground of the face's colour", symbol(0xFF000000, 20, 0xFFC0C0C0, 200), face, 11.4, 11.7},
+        {"nothing covered", symbol(0, 0), face, 1.0, 1.0},
+        {"no picture", Picture(), face, 1.0, 1.0},
+    };
+    for (const Case& c : cases) {
+        const double contrast = PictureContrast(c.picture, c.ground);
+        EXPECT_GE(contrast, c.low) << c.what;
+        EXPECT_LE(contrast, c.high) << c.what;
+    }
+}

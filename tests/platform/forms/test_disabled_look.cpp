@@ -132,3 +132,53 @@ TEST(DisabledLook, AControlDisabledBeforeItsWindowExistsIsGreyedWhenShown)
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(redPixels(w->grab().toImage()), 0);
 }
+
+// A label is drawn by its own Enabled: on a disabled form or frame it keeps its ForeColor (the
+// engine writes its progress into labels of a dialog it has disabled), while the inputs there are
+// greyed as their window is disabled.
+TEST(DisabledLook, ALabelOnADisabledFormOrFrameKeepsItsColours)
+{
+    ft::onProgramEnd([] {});
+    struct ProgressForm : Form {
+        ProgressForm() : Form("frmProgress")
+        {
+            Move(0, 0, 9000, 7000);
+            for (Label* l : {&lbPage, &lbInFrame}) {
+                l->setCaption("Page 12");
+                l->setForeColor(kRed);
+                l->setBorderStyle(1);
+                l->Move(120, 120, 2400, 495);
+            }
+            lbPage.Move(120, 2000, 2400, 495);
+            fraCopies.Move(120, 120, 3000, 1200);
+            cmdPrint.setCaption("&Print now");
+            cmdPrint.setForeColor(kRed);
+            cmdPrint.Move(120, 3000, 1500, 400);
+        }
+        Frame fraCopies{*this, "fraCopies"};
+        Label lbInFrame{fraCopies, "lbInFrame"};
+        Label lbPage{*this, "lbPage"};
+        CommandButton cmdPrint{*this, "cmdPrint"};
+    } f;
+    f.Show();
+    auto look = [](Control& c) {
+        QApplication::processEvents();
+        return internal::widget(c)->grab().toImage();
+    };
+    const QImage page = look(f.lbPage);
+    const QImage inFrame = look(f.lbInFrame);
+    ASSERT_GT(redPixels(page), 10);
+
+    f.fraCopies.setEnabled(false);
+    EXPECT_EQ(look(f.lbInFrame), inFrame);
+    f.setEnabled(false);
+    EXPECT_EQ(look(f.lbPage), page);
+    EXPECT_EQ(look(f.lbInFrame), inFrame);
+    EXPECT_EQ(redPixels(look(f.cmdPrint)), 0) << "the button is greyed with its window";
+
+    // Its own Enabled still greys it, and enabled again on the disabled form it is drawn as before.
+    f.lbPage.setEnabled(false);
+    EXPECT_EQ(redPixels(look(f.lbPage)), 0);
+    f.lbPage.setEnabled(true);
+    EXPECT_EQ(look(f.lbPage), page);
+}

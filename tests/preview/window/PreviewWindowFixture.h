@@ -1,6 +1,7 @@
 #pragma once
 // Shared by the preview window's tests: documents whose pages carry a mark that tells them apart, a
 // window shown modelessly, and readers of what the window's pictures hold.
+#include "platform/forms/CommonControls.h"
 #include "platform/forms/Internal.h"
 #include "platform/forms/Testing.h"
 #include "platform/printing/Printer.h"
@@ -14,6 +15,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QHash>
 #include <QImage>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -30,6 +32,42 @@ using platform::runtime::Variant;
 constexpr int32_t kMarkColour = 0xFF0000;  // blue, 0x00BBGGRR
 constexpr double kMarkLeft = 1440;
 constexpr double kMarkStep = 2160;
+
+// Alt with a letter, pressed as the keyboard gives it to the control that has the focus in the
+// active window; and whether a control (or a part of it, such as a combo box's text field) has it.
+inline void pressAlt(Qt::Key letter)
+{
+    QWidget* focus = QApplication::focusWidget();
+    ASSERT_NE(focus, nullptr) << "no control has the focus";
+    QTest::keyClick(focus, letter, Qt::AltModifier);
+    QApplication::processEvents();
+}
+inline bool hasFocus(const forms::Control& c)
+{
+    QWidget* w = forms::internal::widget(c);
+    QWidget* focus = QApplication::focusWidget();
+    return w && focus && (focus == w || w->isAncestorOf(focus));
+}
+
+// How clearly what an image shows stands out from its face (the colour most of its pixels have), as
+// forms::PictureContrast measures a picture on a ground; and the same of what a widget draws.
+inline double imageContrast(const QImage& image)
+{
+    const QImage img = image.convertToFormat(QImage::Format_RGB32);
+    QHash<QRgb, int> counts;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            ++counts[img.pixel(x, y)];
+    QRgb face = 0;
+    int most = -1;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        if (it.value() > most) {
+            most = it.value();
+            face = it.key();
+        }
+    return forms::PictureContrast(forms::internal::makePicture(img), forms::fromQColor(QColor::fromRgb(face)));
+}
+inline double renderedContrast(QWidget* widget) { return imageContrast(widget->grab().toImage()); }
 
 class PreviewWindowTest : public ::testing::Test {
 protected:

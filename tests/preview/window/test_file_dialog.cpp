@@ -7,6 +7,7 @@
 #include "preview/engine/PreviewGlobals.h"
 #include "preview/window/frmFile.h"
 #include "preview/window/frmPrinterSetup.h"
+#include "tests/preview/window/PreviewWindowFixture.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <QDir>
@@ -112,6 +113,23 @@ TEST_F(FileDialog, UntouchedOkGivesTheCurrentDirectoryAndStructuredPattern)
     });
     EXPECT_EQ(path, dir + "/*.str");
     EXPECT_EQ(tree(dir), before);
+}
+
+// The labels' keys lead to the box or list each one names.
+TEST_F(FileDialog, LabelKeysLeadToTheirBoxesAndLists)
+{
+    browse([&](frmFile& f) {
+        QWidget* window = forms::internal::window(f);
+        ASSERT_TRUE(window && QTest::qWaitForWindowActive(window));
+        f.cmdAbout.SetFocus();
+        QCoreApplication::processEvents();
+        const std::pair<Qt::Key, forms::Control*> cases[] = {
+            {Qt::Key_N, &f.tbFileName}, {Qt::Key_T, &f.cbFileType}, {Qt::Key_D, &f.Dir1}, {Qt::Key_V, &f.Drive1}};
+        for (const auto& [key, target] : cases) {
+            previewtest::pressAlt(key);
+            EXPECT_TRUE(previewtest::hasFocus(*target)) << target->Name().toStdString();
+        }
+    });
 }
 
 // A directory and a file chosen in the lists; the process's current directory does not move, and

@@ -7,6 +7,7 @@
 #include "preview/window/frmGotoPage.h"
 #include "tests/preview/window/PreviewWindowFixture.h"
 
+#include <QApplication>
 #include <QStringList>
 #include <QTest>
 
@@ -307,6 +308,32 @@ TEST_F(FindGoto, DialogFindsAndHides)
     EXPECT_FALSE(f.cmdFindNext.Enabled());
     f.cbFind.setListIndex(0);
     EXPECT_TRUE(f.cmdFindNext.Enabled());
+}
+
+// Alt+F, the key of the "Find What" label, puts the focus in the search box from wherever it is, so
+// that what is typed next is the text to find.
+TEST_F(FindGoto, LabelKeyLeadsToTheSearchBox)
+{
+    recordPages({{QStringLiteral("alpha")}, {QStringLiteral("needle")}});
+    ftesting::onNextModal([&] {
+        QWidget* window = forms::internal::window(f);
+        ASSERT_TRUE(window && QTest::qWaitForWindowActive(window));
+        f.chkMatchCase.SetFocus();
+        QApplication::processEvents();
+        previewtest::pressAlt(Qt::Key_F);
+        EXPECT_TRUE(previewtest::hasFocus(f.cbFind));
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("needle"));
+        EXPECT_EQ(f.cbFind.Text(), QStringLiteral("needle"));
+        EXPECT_TRUE(f.cmdFindNext.Enabled());
+        // Find Next's own key runs the search.
+        previewtest::pressAlt(Qt::Key_N);
+        QTest::qWait(300);
+        if (f.Visible())
+            f.Hide();
+    });
+    f.Show(forms::vbModal, &w);
+    EXPECT_EQ(w.nCurrentPage, 1);
+    EXPECT_EQ(highlighted(), QStringLiteral("needle"));
 }
 
 // From the preview window: its find command opens the dialog, F3 at the canvas repeats the search on

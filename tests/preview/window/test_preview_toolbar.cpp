@@ -384,3 +384,32 @@ TEST_F(PreviewToolbar, ThePageKeysWorkWhenTheWindowOpens)
     EXPECT_EQ(w.nCurrentPage, 2);
     EXPECT_EQ(w.CurrentZoom(), 100);
 }
+
+// Every button's picture stands out from the toolbar's face as a working button's does, and a
+// disabled button's picture fades: less contrast, and a clearly different look.
+TEST_F(PreviewToolbar, ButtonPicturesLookEnabledAndDisabledOnesFade)
+{
+    record(3);
+    show();
+    for (const char* key : {"Exit", "Zoom", "UnZoom", "Print", "Find", "First", "Previous", "Next", "Last", "100Pc",
+                            "PageWidth", "WholePage", "About"}) {
+        SCOPED_TRACE(key);
+        forms::Button& b = button(key);
+        QWidget* widget = w.TopToolbar.buttonWidget(b);
+        ASSERT_NE(widget, nullptr);
+        settle();
+        const QImage enabled = widget->grab().toImage();
+        const double enabledContrast = renderedContrast(widget);
+        EXPECT_GE(enabledContrast, 3.0);
+        b.setEnabled(false);
+        settle();
+        const QImage disabled = widget->grab().toImage();
+        EXPECT_LT(renderedContrast(widget), enabledContrast * 0.8);
+        int changed = 0;
+        for (int y = 0; y < enabled.height(); ++y)
+            for (int x = 0; x < enabled.width(); ++x)
+                changed += enabled.pixel(x, y) != disabled.pixel(x, y);
+        EXPECT_GE(changed, 20);
+        b.setEnabled(true);
+    }
+}

@@ -19,6 +19,7 @@
 #include "preview/window/frmPreview.h"
 #include "preview/window/frmPrinterSetup.h"
 #include "preview/window/frmWait.h"
+#include "tests/preview/window/PreviewWindowFixture.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <QCoreApplication>
@@ -28,6 +29,7 @@
 #include <QWidget>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -82,6 +84,20 @@ QStringList items(const forms::ComboBox& box)
 QString printerOf(const QString& entry)
 {
     return entry.section(QStringLiteral(" ("), 0, 0);
+}
+
+// The pixels of a widget's rendering within a few steps of a colour.
+int pixelsNear(QWidget* w, const QColor& colour)
+{
+    const QImage img = w->grab().toImage();
+    int n = 0;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x) {
+            const QColor c = img.pixelColor(x, y);
+            n += std::abs(c.red() - colour.red()) < 24 && std::abs(c.green() - colour.green()) < 24
+                 && std::abs(c.blue() - colour.blue()) < 24;
+        }
+    return n;
 }
 
 class PrintSetup : public ::testing::Test {
@@ -317,13 +333,16 @@ TEST_F(PrintSetup, OkPrintsAllCurrentOrRange)
     }
 }
 
-// While it prints, the dialog is the progress window: it grows to show its two lines, and a second
-// Ok does nothing; the wait window stays away.
+// While it prints, the dialog is the progress window: it grows to show its two lines, drawn in their
+// own colours while the rest of the dialog is disabled, and a second Ok does nothing; the wait window
+// stays away.
 TEST_F(PrintSetup, IsTheProgressWindowWhilePrinting)
 {
     addPages(3);
     QStringList seen;
     bool waitShown = false;
+    int messageInk = 0;
+    int pageInk = 0;
     QTimer timer;
     timer.setInterval(0);
     QObject::connect(&timer, &QTimer::timeout, [&] {
@@ -339,6 +358,11 @@ TEST_F(PrintSetup, IsTheProgressWindowWhilePrinting)
                              + (d.Enabled() ? "|enabled" : "");
         if (seen.isEmpty() || seen.last() != snap)
             seen << snap;
+        // The lines keep their own colours on the disabled dialog: black, and the page in dark red.
+        if (!d.Enabled() && d.lbPage.Caption().startsWith("Page")) {
+            messageInk = std::max(messageInk, pixelsNear(forms::internal::widget(d.lbMessage), Qt::black));
+            pageInk = std::max(pageInk, pixelsNear(forms::internal::widget(d.lbPage), QColor(0x80, 0, 0)));
+        }
         ftesting::click(d.cmdPrint);
     });
     open([&](frmPrinterSetup& d) {
@@ -352,6 +376,8 @@ TEST_F(PrintSetup, IsTheProgressWindowWhilePrinting)
     EXPECT_TRUE(seen.contains("Please wait : Printing|Page 3")) << seen.join(", ").toStdString();
     EXPECT_TRUE(seen.filter("hidden").isEmpty() && seen.filter("enabled").isEmpty()) << seen.join(", ").toStdString();
     EXPECT_FALSE(waitShown);
+    EXPECT_GT(messageInk, 20);
+    EXPECT_GT(pageInk, 20);
     EXPECT_EQ(printing::pdfJobs().size(), 2u);
 
     // The next opening is enabled again.
@@ -620,6 +646,48 @@ TEST_F(PrintSetup, KeysAndClicks)
         d.tbCopies.SetFocus();
         QCoreApplication::processEvents();
         EXPECT_EQ(d.tbCopies.SelLength(), 2);
+    });
+}
+
+// The labels' keys lead to their lists and boxes: Alt+Z to the size list, and so on; with the
+// printer list disabled by the options, Alt+N goes on to the next control that takes the focus.
+TEST_F(PrintSetup, LabelKeysLeadToTheirLists)
+{
+    struct Case {
+        Qt::Key key;
+        forms::Control& (*target)(frmPrinterSetup&);
+        const char* what;
+    };
+    const Case cases[] = {
+        {Qt::Key_Z, [](frmPrinterSetup& d) -> forms::Control& { return d.cbSize; }, "Si&ze"},
+        {Qt::Key_S, [](frmPrinterSetup& d) -> forms::Control& { return d.cbSource; }, "&Source"},
+        {Qt::Key_N, [](frmPrinterSetup& d) -> forms::Control& { return d.cbPrinter; }, "&Name"},
+    };
+    auto waitActive = [](frmPrinterSetup& d) {
+        QWidget* window = forms::internal::window(d);
+        ASSERT_TRUE(window && QTest::qWaitForWindowActive(window));
+        d.optAllPage.SetFocus();
+        QCoreApplication::processEvents();
+    };
+    open([&](frmPrinterSetup& d) {
+        waitActive(d);
+        for (const Case& c : cases) {
+            previewtest::pressAlt(c.key);
+            EXPECT_TRUE(previewtest::hasFocus(c.target(d))) << c.what;
+        }
+        // "Number of &copies" shares its key with "&Cancel": the key goes to each in turn and clicks
+        // nothing.
+        previewtest::pressAlt(Qt::Key_C);
+        previewtest::pressAlt(Qt::Key_C);
+        QTest::qWait(300);
+        EXPECT_TRUE(d.isLoaded());
+        EXPECT_TRUE(previewtest::hasFocus(d.tbCopies) || previewtest::hasFocus(d.cmdCancel));
+    });
+    PreviewOptions::bAllowDialogPrinter = false;
+    open([&](frmPrinterSetup& d) {
+        waitActive(d);
+        previewtest::pressAlt(Qt::Key_N);
+        EXPECT_TRUE(previewtest::hasFocus(d.chkFile));
     });
 }
 

@@ -435,7 +435,7 @@ TEST_F(DesktopPreview, ScreenshotOfTheWindowWithToolbarAndStatusBar)
     ASSERT_TRUE(shot.save(file));
     const QImage img = shot.toImage();
 
-    // Each ordinary toolbar button shows a picture: more than the button's own two or three colours.
+    // Each ordinary toolbar button shows a picture that stands out from the button's face.
     QWidget* toolbar = forms::internal::widget(w.TopToolbar);
     const QPoint origin = window->mapToGlobal(QPoint(0, 0)) - frame.topLeft();
     forms::ButtonCollection& buttons = w.TopToolbar.Buttons();
@@ -445,11 +445,7 @@ TEST_F(DesktopPreview, ScreenshotOfTheWindowWithToolbarAndStatusBar)
         if (b.Style() != forms::tbrDefault)
             continue;
         const QRect r = w.TopToolbar.buttonRect(b).translated(toolbar->mapTo(window, QPoint(0, 0)) + origin);
-        QSet<QRgb> colours;
-        for (int y = r.top(); y <= r.bottom(); ++y)
-            for (int x = r.left(); x <= r.right(); ++x)
-                colours.insert(img.pixel(x, y));
-        EXPECT_GT(colours.size(), 4) << qPrintable(b.Key());
+        EXPECT_GE(imageContrast(img.copy(r)), 3.0) << qPrintable(b.Key());
     }
     EXPECT_EQ(label(), "Page 1/3");
 }
