@@ -1601,7 +1601,27 @@ void Form::SetFocus()
     if (!w || !w->isVisible() || !m_impl->s.enabled)
         raiseError(platform::runtime::errInvalidCall);
     w->activateWindow();
-    w->setFocus(Qt::OtherFocusReason);
+    // The form's focus is its active control's: the control that had the focus last takes it again
+    // (after the window was hidden and shown, the toolkit still names it), or else the first control
+    // in the tab order that can take it. The window itself takes the keys only when no control can.
+    QWidget* last = w->focusWidget();
+    const auto canTake = [w](QWidget* c) {
+        return c && c != w && c != w->client && w->isAncestorOf(c) && c->isVisibleTo(w) && c->isEnabled() &&
+               c->window() == w;
+    };
+    if (!canTake(last)) {
+        last = nullptr;
+        for (QWidget* c = w->nextInFocusChain(); c && c != w; c = c->nextInFocusChain()) {
+            if (canTake(c) && (c->focusPolicy() & Qt::TabFocus)) {
+                last = c;
+                break;
+            }
+        }
+    }
+    if (last)
+        last->setFocus(Qt::ActiveWindowFocusReason);
+    else
+        w->setFocus(Qt::OtherFocusReason);
 }
 
 void Form::ZOrder(int16_t position)

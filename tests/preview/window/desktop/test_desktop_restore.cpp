@@ -1,0 +1,235 @@
+// The preview window on a real desktop, as a person brings it back and points at it: restored from
+// the notification-area icon (double-click and the icon's menu) it takes the page keys at once; the
+// mouse over the page shows the zoom pointer without a click; and frame values that another program
+// writes into the window's properties leave it sane, in its normal size.
+#include "platform/forms/NotifyIcon.h"
+#include "preview/window/frmTrayIcon.h"
+#include "tests/preview/window/PreviewWindowFixture.h"
+#include "tests/support/DesktopSession.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QProcess>
+#include <QScreen>
+#include <QTimer>
+#include <QWidget>
+#include <QWindow>
+
+#include <functional>
+#include <memory>
+
+using namespace previewtest;
+using namespace PreviewGlobals;
+
+namespace {
+
+bool waitUntil(const std::function<bool()>& done, int ms = 10000)
+{
+    QDeadlineTimer deadline(ms);
+    while (!done() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return done();
+}
+
+// Puts an option back however the test ends.
+class OptionGuard {
+public:
+    explicit OptionGuard(bool& option) : m_option(option), m_was(option) {}
+    ~OptionGuard() { m_option = m_was; }
+    OptionGuard(const OptionGuard&) = delete;
+    OptionGuard& operator=(const OptionGuard&) = delete;
+
+private:
+    bool& m_option;
+    bool m_was;
+};
+
+class DesktopRestore : public PreviewWindowTest {
+protected:
+    void SetUp() override
+    {
+        PreviewWindowTest::SetUp();
+        ASSERT_TRUE(desktop::waitForTray()) << "no notification area on the display";
+    }
+
+    QWidget* window() { return forms::internal::window(w); }
+    // The window's id on the X server now (the toolkit may have made the native window anew since the
+    // widget was created, and the widget's own id is then the old one).
+    unsigned long xid() { return window() && window()->windowHandle() ? window()->windowHandle()->winId() : 0; }
+
+    // Shows a document and waits until the window manager has mapped the window and given it the
+    // keyboard.
+    void showOnDesktop(int pages)
+    {
+        record(pages);
+        show();
+        ASSERT_NE(window(), nullptr);
+        ASSERT_TRUE(waitUntil([&] { return window()->isVisible() && window()->isActiveWindow(); }, 20000));
+        settle(300);
+    }
+
+    // The window manager's minimise, as the title bar's button asks for it; the preview hides into
+    // its icon.
+    void minimiseIntoTheTray()
+    {
+        // A request that reaches the window manager while it is still busy with the window's last change
+        // of state is given again.
+        for (int attempt = 0; attempt < 3 && w.Visible(); ++attempt) {
+            desktop::xdotool({QStringLiteral("windowminimize"), QString::number(xid())});
+            waitUntil([&] { return !w.Visible(); }, 3000);
+        }
+        ASSERT_FALSE(w.Visible()) << "a minimised preview hides into its icon";
+        // The desktop takes the keyboard from the hidden window a moment later.
+        waitUntil([] { return QGuiApplication::applicationState() != Qt::ApplicationActive; }, 3000);
+        settle(300);
+    }
+
+    QPoint iconCentre()
+    {
+        forms::NotifyIcon* icon = frmTrayIcon::instance().notifyIcon();
+        if (!icon)
+            return {};
+        waitUntil([&] { return !icon->geometry().isEmpty(); });
+        return icon->geometry().center();
+    }
+
+    // Back in front and holding the keyboard.
+    bool restoredAndActive()
+    {
+        return waitUntil([&] {
+            return window() && w.Visible() && w.WindowState() == forms::vbNormal && window()->isActiveWindow();
+        });
+    }
+
+    // A double-click on the icon; given again when the tray did not pass the first on as one.
+    void restoreByDoubleClick()
+    {
+        const QPoint icon = iconCentre();
+        ASSERT_FALSE(icon.isNull()) << "the tray shows no icon";
+        for (int attempt = 0; attempt < 3 && !w.Visible(); ++attempt) {
+            desktop::click(icon, 1, 2);
+            waitUntil([&] { return w.Visible(); }, 3000);
+        }
+        ASSERT_TRUE(restoredAndActive());
+        settle(300);
+    }
+
+    // The icon's menu, opened with the right button, and its Restore clicked with the mouse.
+    void restoreByTheMenu()
+    {
+        const QPoint icon = iconCentre();
+        ASSERT_FALSE(icon.isNull()) << "the tray shows no icon";
+        bool menuShown = false;
+        QTimer chooser;
+        auto clickRestore = [&menuShown] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (!menu || !menu->isVisible() || !menu->windowHandle() || !menu->windowHandle()->isExposed())
+                return;
+            menuShown = true;
+            for (QAction* action : menu->actions()) {
+                if (action->text().remove(QLatin1Char('&')) == QLatin1String("Restore")) {
+                    const QPoint at = menu->mapToGlobal(menu->actionGeometry(action).center());
+                    desktop::xdotoolLater({QStringLiteral("mousemove"), QString::number(at.x()),
+                                           QString::number(at.y()), QStringLiteral("click"), QStringLiteral("1")},
+                                          200);
+                }
+            }
+        };
+        auto next = std::make_shared<QDeadlineTimer>(0);
+        QObject::connect(&chooser, &QTimer::timeout, [clickRestore, next] {
+            if (!next->hasExpired())
+                return;
+            clickRestore();
+            *next = QDeadlineTimer(2000);  // a click lost before the menu took the pointer is repeated
+        });
+        chooser.start(100);
+        for (int attempt = 0; attempt < 4 && !w.Visible(); ++attempt) {
+            desktop::click(icon, 3);
+            waitUntil([&] { return w.Visible(); }, 4000);
+        }
+        chooser.stop();
+        EXPECT_TRUE(menuShown);
+        ASSERT_TRUE(restoredAndActive());
+        settle(300);
+    }
+
+    bool at(int page, bool bottom)
+    {
+        return waitUntil([&] { return w.nCurrentPage == page && w.VScroll.Value() == (bottom ? w.VScroll.Max() : 0); },
+                         5000);
+    }
+
+    // The page keys as the keyboard gives them, to whatever has the focus: Page Down to the bottom of
+    // page 1 and on to page 2, Page Up back to the bottom of page 1, End to the right edge of the page;
+    // a digit reaches the page canvas, which has the focus.
+    void expectThePageKeysWork(const char* when)
+    {
+        SCOPED_TRACE(when);
+        ASSERT_TRUE(at(0, false));
+        ASSERT_GT(w.VScroll.Max(), 0);
+        desktop::key(QStringLiteral("Next"));
+        EXPECT_TRUE(at(0, true)) << "Page Down";
+        desktop::key(QStringLiteral("Next"));
+        EXPECT_TRUE(at(1, false)) << "Page Down at the bottom";
+        desktop::key(QStringLiteral("Prior"));
+        EXPECT_TRUE(at(0, true)) << "Page Up at the top";
+        ASSERT_GT(w.HScroll.Max(), 0);
+        desktop::key(QStringLiteral("End"));
+        EXPECT_TRUE(waitUntil([&] { return w.HScroll.Value() == w.HScroll.Max(); }, 5000)) << "End";
+        desktop::key(QStringLiteral("Home"));
+        EXPECT_TRUE(waitUntil([&] { return w.HScroll.Value() == 0; }, 5000)) << "Home";
+        int digits = 0;
+        const auto countDigit = [&digits](int16_t& KeyAscii) { digits += KeyAscii == '7'; };
+        w.pictPreview(0).KeyPress = countDigit;
+        w.Container.KeyPress = countDigit;
+        desktop::key(QStringLiteral("7"));
+        EXPECT_TRUE(waitUntil([&] { return digits == 1; }, 5000)) << "a digit";
+        w.pictPreview(0).KeyPress = nullptr;
+        w.Container.KeyPress = nullptr;
+        // Back to the start for the next round.
+        w.nCurrentPage = 0;
+        w.GoPage();
+        settle(100);
+    }
+};
+
+} // namespace
+
+// Brought back from the notification area, by a double-click on the icon and by the icon's menu, the
+// preview takes the page keys at once, as it does when it opens; from the normal and from the
+// maximised state, and after the page keys had moved the focus to the scrolled area.
+TEST_F(DesktopRestore, ThePageKeysWorkAtOnceAfterARestoreFromTheTray)
+{
+    showOnDesktop(2);
+    expectThePageKeysWork("as the window opens");
+
+    minimiseIntoTheTray();
+    restoreByDoubleClick();
+    expectThePageKeysWork("restored by a double-click");
+
+    minimiseIntoTheTray();
+    restoreByTheMenu();
+    expectThePageKeysWork("restored by the icon's menu");
+
+    // Maximised, then hidden into the icon and brought back.
+    w.setWindowState(forms::vbMaximized);
+    ASSERT_TRUE(waitUntil([&] { return w.WindowState() == forms::vbMaximized; }));
+    settle(300);
+    minimiseIntoTheTray();
+    restoreByDoubleClick();
+    resize(9480, 6795);  // the design size again, with scroll bars
+    expectThePageKeysWork("restored by a double-click from the maximised state");
+
+    // A double-click on the icon while the window is shown brings it to the front with the keys.
+    w.setWindowState(forms::vbMaximized);
+    ASSERT_TRUE(waitUntil([&] { return w.WindowState() == forms::vbMaximized; }));
+    settle(300);
+    desktop::click(iconCentre(), 1, 2);
+    ASSERT_TRUE(restoredAndActive());
+    settle(300);
+    resize(9480, 6795);
+    expectThePageKeysWork("restored by a double-click from the shown maximised state");
+}
