@@ -508,12 +508,16 @@ void FormPrivate::createWidgets(Form& form)
         // Each widget of the control raises the control's mouse events for what it receives, and
         // keeps it: the toolkit would hand an event that a widget leaves unused on to its parent (a
         // picture box's inner client to the picture box, a label to the frame around it), and one
-        // press would be two MouseDowns.
+        // press would be two MouseDowns. Each also follows the mouse with no button held, so that
+        // MouseMove comes whenever the mouse moves over the control, not only while a button is down
+        // (a widget that did not would swallow the move unseen, since it passes nothing on).
         w->installEventFilter(c->impl().filter);
         w->setAttribute(Qt::WA_NoMousePropagation);
+        w->setMouseTracking(true);
         for (QWidget* child : w->findChildren<QWidget*>()) {
             child->installEventFilter(c->impl().filter);
             child->setAttribute(Qt::WA_NoMousePropagation);
+            child->setMouseTracking(true);
         }
         c->applyState();
         w->setVisible(c->impl().s.visible);
@@ -1362,6 +1366,9 @@ void Form::setMousePointer(int16_t pointer)
     touch();
     if (!internal::validPointer(pointer))
         raiseError(platform::runtime::errInvalidPropertyValue);
+    // The same pointer again (a timer puts the default back many times a second) changes nothing.
+    if (pointer == m_impl->s.mousePointer)
+        return;
     m_impl->s.mousePointer = pointer;
     internal::applyPointer(win(*this), pointer, m_impl->s.mouseIcon);
 }

@@ -9,12 +9,14 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCursor>
 #include <QDeadlineTimer>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QProcess>
 #include <QScreen>
 #include <QTimer>
+#include <QToolTip>
 #include <QWidget>
 #include <QWindow>
 
@@ -196,6 +198,27 @@ protected:
     }
 };
 
+// Moves the mouse to a point of the screen, with no button held, as a person's hand does: in a few
+// steps, the program handling its events meanwhile.
+void hoverTo(QPoint at)
+{
+    const QPoint from = QCursor::pos();
+    for (int step = 1; step <= 4; ++step) {
+        const QPoint p = from + (at - from) * step / 4;
+        desktop::xdotool({QStringLiteral("mousemove"), QString::number(p.x()), QString::number(p.y())});
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 30);
+    }
+}
+
+// The centre of the part of a page picture that shows inside the container, in screen pixels.
+QPoint shownCentre(frmPreview& w, forms::Control& picture)
+{
+    QWidget* shown = forms::internal::widget(picture);
+    QWidget* container = forms::internal::widget(w.Container);
+    const QRect inside = QRect(shown->mapTo(container, QPoint(0, 0)), shown->size()).intersected(container->rect());
+    return container->mapToGlobal(inside.center());
+}
+
 } // namespace
 
 // Brought back from the notification area, by a double-click on the icon and by the icon's menu, the
@@ -232,4 +255,46 @@ TEST_F(DesktopRestore, ThePageKeysWorkAtOnceAfterARestoreFromTheTray)
     settle(300);
     resize(9480, 6795);
     expectThePageKeysWork("restored by a double-click from the shown maximised state");
+}
+
+// With the zoom pointer, the mouse moved over the page with no button held shows the magnifier, over
+// the canvas and over the zoomed picture; moved off the page, the window's pointer goes back to the
+// default, and the zoom box shows its tip as before. Without the zoom pointer the mouse changes nothing.
+TEST_F(DesktopRestore, TheZoomPointerShowsWhileTheMouseIsOverThePage)
+{
+    OptionGuard keep(PreviewOptions::bZoomCursor);
+    for (const bool zoomCursor : {true, false}) {
+        SCOPED_TRACE(zoomCursor ? "zoom pointer" : "no zoom pointer");
+        PreviewOptions::bZoomCursor = zoomCursor;
+        showOnDesktop(1);
+        QWidget* zoomBox = forms::internal::widget(w.lbSize(1));
+        ASSERT_NE(zoomBox, nullptr);
+        const QPoint offThePage = zoomBox->mapToGlobal(zoomBox->rect().center());
+        hoverTo(offThePage);
+        ASSERT_TRUE(waitUntil([&] { return w.MousePointer() == forms::vbDefault; }));
+        if (zoomCursor) {
+            const QString tip = w.lbSize(1).ToolTipText();
+            ASSERT_FALSE(tip.isEmpty());
+            EXPECT_TRUE(waitUntil([&] { return QToolTip::isVisible() && QToolTip::text() == tip; }, 5000))
+                << "the zoom box's tip";
+        }
+
+        hoverTo(shownCentre(w, w.pictPreview(0)));
+        if (zoomCursor) {
+            EXPECT_TRUE(waitUntil([&] { return w.MousePointer() == forms::vbCustom; }, 5000)) << "over the canvas";
+            hoverTo(offThePage);
+            EXPECT_TRUE(waitUntil([&] { return w.MousePointer() == forms::vbDefault; }, 5000)) << "off the canvas";
+
+            // The zoomed picture, built by the zoom list.
+            w.cbSize(1).setListIndex(0);
+            ASSERT_TRUE(waitUntil([&] { return w.pictZoom(0).Visible(); }));
+            settle(300);
+            hoverTo(shownCentre(w, w.pictZoom(0)));
+            EXPECT_TRUE(waitUntil([&] { return w.MousePointer() == forms::vbCustom; }, 5000)) << "over the zoomed page";
+        } else {
+            settle(500);
+            EXPECT_EQ(w.MousePointer(), forms::vbDefault);
+        }
+        w.Unload();
+    }
 }
