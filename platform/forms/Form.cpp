@@ -190,6 +190,11 @@ public:
     int lastFiredState = -1;
     QMargins lastFiredFrame;
     QPointer<QWindow> m_watched;
+    // The last frame the window system named for this window that was a frame at all (see frameOf).
+    std::optional<QMargins> lastSaneFrame;
+    // The size last given to the window for its normal size: the window's own size is then the
+    // normal size asked, even where the frame left it no room and it was given the least size.
+    QSize appliedSize;
 
     // The frame is looked at again once the events in hand are done, when the toolkit's record of
     // it is up to date: it places a window in the normal state anew, and it changes the outer size of
@@ -314,8 +319,15 @@ public:
         const auto* change = static_cast<const xcb_property_notify_event_t*>(message);
         if (change->atom != m_frameExtents || m_frameExtents == XCB_ATOM_NONE)
             return false;
-        if (auto* w = dynamic_cast<FormWindow*>(QWidget::find(WId(change->window))))
-            w->lookAtFrameLater();
+        // The toolkit may make a window's native window anew (the widget's own id is then the old
+        // one): the window is found by the id it has now.
+        for (Form* form : formList()) {
+            FormWindow* w = form->impl().window.data();
+            if (w && w->windowHandle() && w->windowHandle()->handle() && w->windowHandle()->winId() == WId(change->window)) {
+                w->lookAtFrameLater();
+                break;
+            }
+        }
         return false;
     }
 
@@ -693,12 +705,45 @@ static bool inNormalState(const QWidget* w)
 // none is known before the window manager has framed the window. (The widget's own record of its
 // frame is not used: it goes stale when a window hidden while maximised is shown again.) Without a
 // window manager (the offscreen platform draws none) there is no frame.
+//
+// Any program may write that property, so a value is a frame only when it could be one: no side
+// negative (the toolkit reads the property's unsigned numbers as signed ones, so a huge number reads
+// negative), and the frame narrower and lower than the screen. Any other value is taken for the last
+// frame the window had, or, for a window that had none yet, the frame of its kind (none when no
+// window of the kind was framed). All sides then lie between 0 and the screen's size, so nothing
+// worked out with a frame can overflow.
+static bool saneFrame(const QMargins& m, const QWidget* w)
+{
+    const QScreen* screen = w->screen() ? w->screen() : QGuiApplication::primaryScreen();
+    const QSize limit = screen ? screen->geometry().size() : QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    if (m.left() < 0 || m.right() < 0 || m.top() < 0 || m.bottom() < 0)
+        return false;
+    // Each side is below the limit first, so that the sums cannot overflow.
+    return m.left() < limit.width() && m.right() < limit.width() && m.top() < limit.height() &&
+           m.bottom() < limit.height() && m.left() + m.right() < limit.width() &&
+           m.top() + m.bottom() < limit.height();
+}
+
+static QMargins standInFrame(const FormWindow* w);
+
 static QMargins frameOf(const QWidget* w)
 {
     QWindow* h = w->windowHandle();
     if (!w->isVisible() || !h || !h->handle() || QGuiApplication::platformName() == QLatin1String("offscreen"))
         return {};
-    return h->frameMargins();
+    const QMargins named = h->frameMargins();
+    auto* form = dynamic_cast<const FormWindow*>(w);
+    if (saneFrame(named, w)) {
+        if (form)
+            const_cast<FormWindow*>(form)->lastSaneFrame = named;
+        return named;
+    }
+    if (!form)
+        return {};
+    if (form->lastSaneFrame)
+        return *form->lastSaneFrame;
+    const QMargins standIn = standInFrame(form);
+    return saneFrame(standIn, w) ? standIn : QMargins();
 }
 
 // The frame the window manager last gave a window of the same kind (type of window, sizable or not)
@@ -771,9 +816,10 @@ static void moveFrameTo(QWidget* w, QPoint at, QMargins frame)
         w->move(at);
         return;
     }
+    // The client area is placed itself: the toolkit's move works out the client's place from its
+    // own record of the frame, which holds whatever was last written into the window's property.
     const QPoint client = at + QPoint(frame.left(), frame.top());
-    const QPoint ownFrame = w->geometry().topLeft() - w->pos();
-    w->move(client - ownFrame);
+    w->setGeometry(QRect(client, w->size()));
 }
 
 // The window's own size, as asked. A maximised or minimised window keeps the size for its restore.
@@ -789,6 +835,7 @@ static void applyWindowSize(Form& form)
     const QMargins frame = expectedFrame(w);
     const QSize size(std::max(1, s.width - frame.left() - frame.right()),
                      std::max(1, s.height - frame.top() - frame.bottom()));
+    w->appliedSize = size;
     const bool was = form.impl().applyingPlace;
     form.impl().applyingPlace = true;
     if (fixedSize(s)) {
@@ -883,7 +930,9 @@ static void windowMovedOrSized(Form& form)
         d.centred = false;
     s.left = outer.x();
     s.top = outer.y();
-    if (!fixedSize(s)) {
+    // The size given for the normal size stands for it: the window's outer size differs from the
+    // one asked only when the frame left the window no room (it then has the least size).
+    if (!fixedSize(s) && w->size() != w->appliedSize) {
         s.width = outer.width();
         s.height = outer.height();
     }

@@ -298,3 +298,96 @@ TEST_F(DesktopRestore, TheZoomPointerShowsWhileTheMouseIsOverThePage)
         w.Unload();
     }
 }
+
+namespace {
+
+// The window's _NET_FRAME_EXTENTS (left, right, top, bottom) as the X server holds it, and written
+// there as another program may write it.
+QString frameProperty(unsigned long id)
+{
+    QProcess p;
+    p.start(QStringLiteral("xprop"), {QStringLiteral("-id"), QString::number(id), QStringLiteral("_NET_FRAME_EXTENTS")});
+    p.waitForFinished(10000);
+    return QString::fromLocal8Bit(p.readAllStandardOutput()).section(QLatin1Char('='), 1).remove(QLatin1Char(' ')).trimmed();
+}
+
+void writeFrameProperty(unsigned long id, const QString& value)
+{
+    QProcess::execute(QStringLiteral("xprop"), {QStringLiteral("-id"), QString::number(id), QStringLiteral("-f"),
+                                                QStringLiteral("_NET_FRAME_EXTENTS"), QStringLiteral("32c"),
+                                                QStringLiteral("-set"), QStringLiteral("_NET_FRAME_EXTENTS"), value});
+}
+
+} // namespace
+
+// Frame values written into the window's property by another program: a value that is no frame (a
+// side that reads negative or larger than the screen, a frame as wide or as high as the screen)
+// changes nothing, in the normal and in the maximised window; a frame that could be one is taken.
+// Once the window manager's own value is back, the window stands in its normal size again.
+TEST_F(DesktopRestore, FrameValuesWrittenByAnotherProgramLeaveTheWindowSane)
+{
+    showOnDesktop(1);
+    const QSize design(9480 / 15, 6795 / 15);
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    auto framedInDesignSize = [&] {
+        return waitUntil([&] {
+            const desktop::WindowPlace place = desktop::placeOf(xid());
+            return place.frame.size() == design && place.client != place.frame && w.Width() == design.width() * 15.0f &&
+                   w.Height() == design.height() * 15.0f;
+        });
+    };
+    ASSERT_TRUE(framedInDesignSize());
+    const QString own = frameProperty(xid());
+    const QStringList sides = own.split(QLatin1Char(','));
+    ASSERT_EQ(sides.size(), 4) << qPrintable(own);
+    const QString leftRight = sides[0] + QLatin1Char(',') + sides[1];
+    const QString topBottom = sides[2] + QLatin1Char(',') + sides[3];
+    const QString noFrames[] = {
+        QStringLiteral("2147483648,2147483648,2147483648,2147483648"),
+        QStringLiteral("4000000000,4000000000,4000000000,4000000000"),
+        QStringLiteral("5000,5000,5000,5000"),
+        QStringLiteral("700,700,") + topBottom,
+        leftRight + QStringLiteral(",600,600"),
+        QStringLiteral("0,0,4294967295,0"),
+    };
+
+    for (const bool maximised : {false, true}) {
+        SCOPED_TRACE(maximised ? "maximised" : "normal");
+        if (maximised) {
+            w.setWindowState(forms::vbMaximized);
+            ASSERT_TRUE(waitUntil([&] {
+                return w.WindowState() == forms::vbMaximized && desktop::placeOf(xid()).frame.width() == screen.width();
+            }));
+            settle(500);
+        }
+        const QString wmFrame = frameProperty(xid());  // the window manager's own, in this state
+        const QRect client = desktop::placeOf(xid()).client;
+        const float width = w.Width();
+        const float height = w.Height();
+        for (const QString& value : noFrames) {
+            SCOPED_TRACE(qPrintable(value));
+            writeFrameProperty(xid(), value);
+            ASSERT_TRUE(waitUntil([&] { return frameProperty(xid()) == value; }, 5000));
+            settle(500);
+            EXPECT_EQ(desktop::placeOf(xid()).client, client);
+            EXPECT_EQ(w.Width(), width);
+            EXPECT_EQ(w.Height(), height);
+            EXPECT_GE(w.Left(), 0.0f);
+            EXPECT_LT(w.Left(), screen.width() * 15.0f);
+            EXPECT_EQ(w.WindowState(), maximised ? forms::vbMaximized : forms::vbNormal);
+            writeFrameProperty(xid(), wmFrame);
+            settle(300);
+        }
+        if (!maximised) {
+            // A frame that could be one but leaves the window hardly any room of its own is taken;
+            // the window's normal size stays what it was, and comes back with the window manager's frame.
+            writeFrameProperty(xid(), QStringLiteral("400,400,") + topBottom);
+            ASSERT_TRUE(waitUntil([&] { return desktop::placeOf(xid()).client.width() <= 1; }, 5000));
+            writeFrameProperty(xid(), own);
+            EXPECT_TRUE(framedInDesignSize()) << "the normal size after the window manager's frame came back";
+        }
+    }
+    w.setWindowState(forms::vbNormal);
+    EXPECT_TRUE(framedInDesignSize()) << "the normal size after the maximised window";
+    EXPECT_TRUE(QGuiApplication::primaryScreen()->availableGeometry().contains(desktop::placeOf(xid()).frame));
+}
