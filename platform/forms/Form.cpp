@@ -319,15 +319,8 @@ public:
         const auto* change = static_cast<const xcb_property_notify_event_t*>(message);
         if (change->atom != m_frameExtents || m_frameExtents == XCB_ATOM_NONE)
             return false;
-        // The toolkit may make a window's native window anew (the widget's own id is then the old
-        // one): the window is found by the id it has now.
-        for (Form* form : formList()) {
-            FormWindow* w = form->impl().window.data();
-            if (w && w->windowHandle() && w->windowHandle()->handle() && w->windowHandle()->winId() == WId(change->window)) {
-                w->lookAtFrameLater();
-                break;
-            }
-        }
+        if (auto* w = dynamic_cast<FormWindow*>(QWidget::find(WId(change->window))))
+            w->lookAtFrameLater();
         return false;
     }
 

@@ -322,11 +322,15 @@ void writeFrameProperty(unsigned long id, const QString& value)
 
 // Frame values written into the window's property by another program: a value that is no frame (a
 // side that reads negative or larger than the screen, a frame as wide or as high as the screen)
-// changes nothing, in the normal and in the maximised window; a frame that could be one is taken.
+// changes nothing, in the normal and in the maximised window; a frame that could be one is taken,
+// also once the window has been brought back from the notification area.
 // Once the window manager's own value is back, the window stands in its normal size again.
 TEST_F(DesktopRestore, FrameValuesWrittenByAnotherProgramLeaveTheWindowSane)
 {
     showOnDesktop(1);
+    // Brought back by the icon's menu, the window has a native window made anew by the toolkit.
+    minimiseIntoTheTray();
+    restoreByTheMenu();
     const QSize design(9480 / 15, 6795 / 15);
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
     auto framedInDesignSize = [&] {
