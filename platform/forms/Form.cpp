@@ -928,6 +928,7 @@ static void windowMovedOrSized(Form& form)
     if (!fixedSize(s) && w->size() != w->appliedSize) {
         s.width = outer.width();
         s.height = outer.height();
+        w->appliedSize = QSize();  // sized by the user: every later size is the user's too
     }
 }
 

@@ -393,5 +393,15 @@ TEST_F(DesktopRestore, FrameValuesWrittenByAnotherProgramLeaveTheWindowSane)
     }
     w.setWindowState(forms::vbNormal);
     EXPECT_TRUE(framedInDesignSize()) << "the normal size after the maximised window";
+
+    // Sized by the window manager, as the user drags the frame, and back to the size it had: the form
+    // follows both.
+    const QSize client = desktop::placeOf(xid()).client.size();
+    for (const QSize size : {client + QSize(200, 100), client}) {
+        desktop::xdotool({QStringLiteral("windowsize"), QString::number(xid()), QString::number(size.width()),
+                          QString::number(size.height())});
+        EXPECT_TRUE(waitUntil([&] { return w.Width() == (size.width() + design.width() - client.width()) * 15.0f; }))
+            << size.width() << " wide: " << w.Width();
+    }
     EXPECT_TRUE(QGuiApplication::primaryScreen()->availableGeometry().contains(desktop::placeOf(xid()).frame));
 }
