@@ -324,6 +324,10 @@ private:
         auto* w = qobject_cast<QWidget*>(obj);
         if (!w)
             return;
+        // The mouse moves over a control far more often than anything else happens to it: a control
+        // that does not follow it is done at once.
+        if (ev->type() == QEvent::MouseMove && !c.MouseMove)
+            return;
         // Positions relative to the control's client area (the mouse widget registered last for a
         // picture box is its client).
         QWidget* client = c.impl().widget.data();

@@ -190,6 +190,11 @@ public:
     int lastFiredState = -1;
     QMargins lastFiredFrame;
     QPointer<QWindow> m_watched;
+    // The last frame the window system named for this window that was a frame at all (see frameOf).
+    std::optional<QMargins> lastSaneFrame;
+    // The size last given to the window for its normal size: the window's own size is then the
+    // normal size asked, even where the frame left it no room and it was given the least size.
+    QSize appliedSize;
 
     // The frame is looked at again once the events in hand are done, when the toolkit's record of
     // it is up to date: it places a window in the normal state anew, and it changes the outer size of
@@ -508,12 +513,16 @@ void FormPrivate::createWidgets(Form& form)
         // Each widget of the control raises the control's mouse events for what it receives, and
         // keeps it: the toolkit would hand an event that a widget leaves unused on to its parent (a
         // picture box's inner client to the picture box, a label to the frame around it), and one
-        // press would be two MouseDowns.
+        // press would be two MouseDowns. Each also follows the mouse with no button held, so that
+        // MouseMove comes whenever the mouse moves over the control, not only while a button is down
+        // (a widget that did not would swallow the move unseen, since it passes nothing on).
         w->installEventFilter(c->impl().filter);
         w->setAttribute(Qt::WA_NoMousePropagation);
+        w->setMouseTracking(true);
         for (QWidget* child : w->findChildren<QWidget*>()) {
             child->installEventFilter(c->impl().filter);
             child->setAttribute(Qt::WA_NoMousePropagation);
+            child->setMouseTracking(true);
         }
         c->applyState();
         w->setVisible(c->impl().s.visible);
@@ -689,12 +698,45 @@ static bool inNormalState(const QWidget* w)
 // none is known before the window manager has framed the window. (The widget's own record of its
 // frame is not used: it goes stale when a window hidden while maximised is shown again.) Without a
 // window manager (the offscreen platform draws none) there is no frame.
+//
+// Any program may write that property, so a value is a frame only when it could be one: no side
+// negative (the toolkit reads the property's unsigned numbers as signed ones, so a huge number reads
+// negative), and the frame narrower and lower than the screen. Any other value is taken for the last
+// frame the window had, or, for a window that had none yet, the frame of its kind (none when no
+// window of the kind was framed). All sides then lie between 0 and the screen's size, so nothing
+// worked out with a frame can overflow.
+static bool saneFrame(const QMargins& m, const QWidget* w)
+{
+    const QScreen* screen = w->screen() ? w->screen() : QGuiApplication::primaryScreen();
+    const QSize limit = screen ? screen->geometry().size() : QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    if (m.left() < 0 || m.right() < 0 || m.top() < 0 || m.bottom() < 0)
+        return false;
+    // Each side is below the limit first, so that the sums cannot overflow.
+    return m.left() < limit.width() && m.right() < limit.width() && m.top() < limit.height() &&
+           m.bottom() < limit.height() && m.left() + m.right() < limit.width() &&
+           m.top() + m.bottom() < limit.height();
+}
+
+static QMargins standInFrame(const FormWindow* w);
+
 static QMargins frameOf(const QWidget* w)
 {
     QWindow* h = w->windowHandle();
     if (!w->isVisible() || !h || !h->handle() || QGuiApplication::platformName() == QLatin1String("offscreen"))
         return {};
-    return h->frameMargins();
+    const QMargins named = h->frameMargins();
+    auto* form = dynamic_cast<const FormWindow*>(w);
+    if (saneFrame(named, w)) {
+        if (form)
+            const_cast<FormWindow*>(form)->lastSaneFrame = named;
+        return named;
+    }
+    if (!form)
+        return {};
+    if (form->lastSaneFrame)
+        return *form->lastSaneFrame;
+    const QMargins standIn = standInFrame(form);
+    return saneFrame(standIn, w) ? standIn : QMargins();
 }
 
 // The frame the window manager last gave a window of the same kind (type of window, sizable or not)
@@ -767,9 +809,10 @@ static void moveFrameTo(QWidget* w, QPoint at, QMargins frame)
         w->move(at);
         return;
     }
+    // The client area is placed itself: the toolkit's move works out the client's place from its
+    // own record of the frame, which holds whatever was last written into the window's property.
     const QPoint client = at + QPoint(frame.left(), frame.top());
-    const QPoint ownFrame = w->geometry().topLeft() - w->pos();
-    w->move(client - ownFrame);
+    w->setGeometry(QRect(client, w->size()));
 }
 
 // The window's own size, as asked. A maximised or minimised window keeps the size for its restore.
@@ -785,6 +828,7 @@ static void applyWindowSize(Form& form)
     const QMargins frame = expectedFrame(w);
     const QSize size(std::max(1, s.width - frame.left() - frame.right()),
                      std::max(1, s.height - frame.top() - frame.bottom()));
+    w->appliedSize = size;
     const bool was = form.impl().applyingPlace;
     form.impl().applyingPlace = true;
     if (fixedSize(s)) {
@@ -879,9 +923,12 @@ static void windowMovedOrSized(Form& form)
         d.centred = false;
     s.left = outer.x();
     s.top = outer.y();
-    if (!fixedSize(s)) {
+    // The size given for the normal size stands for it: the window's outer size differs from the
+    // one asked only when the frame left the window no room (it then has the least size).
+    if (!fixedSize(s) && w->size() != w->appliedSize) {
         s.width = outer.width();
         s.height = outer.height();
+        w->appliedSize = QSize();  // sized by the user: every later size is the user's too
     }
 }
 
@@ -1362,6 +1409,9 @@ void Form::setMousePointer(int16_t pointer)
     touch();
     if (!internal::validPointer(pointer))
         raiseError(platform::runtime::errInvalidPropertyValue);
+    // The same pointer again (a timer puts the default back many times a second) changes nothing.
+    if (pointer == m_impl->s.mousePointer)
+        return;
     m_impl->s.mousePointer = pointer;
     internal::applyPointer(win(*this), pointer, m_impl->s.mouseIcon);
 }
@@ -1601,7 +1651,27 @@ void Form::SetFocus()
     if (!w || !w->isVisible() || !m_impl->s.enabled)
         raiseError(platform::runtime::errInvalidCall);
     w->activateWindow();
-    w->setFocus(Qt::OtherFocusReason);
+    // The form's focus is its active control's: the control that had the focus last takes it again
+    // (after the window was hidden and shown, the toolkit still names it), or else the first control
+    // in the tab order that can take it. The window itself takes the keys only when no control can.
+    QWidget* last = w->focusWidget();
+    const auto canTake = [w](QWidget* c) {
+        return c && c != w && c != w->client && w->isAncestorOf(c) && c->isVisibleTo(w) && c->isEnabled() &&
+               c->window() == w;
+    };
+    if (!canTake(last)) {
+        last = nullptr;
+        for (QWidget* c = w->nextInFocusChain(); c && c != w; c = c->nextInFocusChain()) {
+            if (canTake(c) && (c->focusPolicy() & Qt::TabFocus)) {
+                last = c;
+                break;
+            }
+        }
+    }
+    if (last)
+        last->setFocus(Qt::ActiveWindowFocusReason);
+    else
+        w->setFocus(Qt::OtherFocusReason);
 }
 
 void Form::ZOrder(int16_t position)

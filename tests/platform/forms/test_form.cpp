@@ -496,3 +496,41 @@ TEST_F(FormTest, AnActivationHandlerNeverPumpsEventsInsideTheToolkit)
     QApplication::processEvents();
     EXPECT_EQ(queuedRuns, before);
 }
+
+// A form given the focus passes it on to its active control: the one that had it last, also after
+// the window was hidden and shown again, or else the first in the tab order that can take it.
+TEST_F(FormTest, SetFocusOnAFormGivesItToItsActiveControl)
+{
+    struct FocusForm : Form {
+        FocusForm() : Form("frmFocus") {}
+        Label lbCaption{*this, "lbCaption"};
+        TextBox tbFirst{*this, "tbFirst"};
+        PictureBox picPage{*this, "picPage"};
+    } f;
+    f.lbCaption.Move(120, 120, 1500, 255);
+    f.tbFirst.Move(120, 480, 1500, 315);
+    f.picPage.Move(120, 960, 3000, 2000);
+    std::vector<int> pageKeys;
+    f.picPage.KeyDown = [&](int16_t& code, int16_t) { pageKeys.push_back(code); };
+    f.Show();
+    f.picPage.SetFocus();
+    QApplication::processEvents();
+    ASSERT_EQ(QApplication::focusWidget(), internal::widget(f.picPage));
+
+    f.Hide();
+    f.Show();
+    f.SetFocus();
+    QApplication::processEvents();
+    // The window's own focus is the one its keys go to once it is active.
+    EXPECT_EQ(internal::window(f)->focusWidget(), internal::widget(f.picPage));
+    QTest::keyClick(internal::window(f)->focusWidget(), Qt::Key_PageDown);
+    EXPECT_EQ(pageKeys, std::vector<int>{vbKeyPageDown});
+    f.Unload();
+
+    // Loaded anew, no control has had the focus: the first that can take it has it.
+    f.Show();
+    f.SetFocus();
+    QApplication::processEvents();
+    EXPECT_EQ(internal::window(f)->focusWidget(), internal::widget(f.tbFirst));
+    f.Unload();
+}

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QTest>
 #include <QWidget>
+#include <QWindow>
 
 #include <map>
 
@@ -145,4 +146,56 @@ TEST_F(MouseEventsTest, OnePressIsOneMouseDownOfTheControlUnderTheMouse)
     clickOn(f.picInner);
     EXPECT_EQ(clicks["lbCaption"], 1);
     EXPECT_EQ(clicks["picInner"], 1);
+}
+
+// The mouse moving with no button held raises MouseMove, with no button, on the control under it
+// only, for every kind that raises mouse events: the move comes through the window as the desktop
+// sends it, to whichever inner widget of the control is under the mouse.
+TEST_F(MouseEventsTest, AMoveWithNoButtonIsOneMouseMoveOfTheControlUnderTheMouse)
+{
+    f.Show();
+    struct Move {
+        int count = 0;
+        int16_t button = -1;
+        float x = 0, y = 0;
+    };
+    std::map<QString, Move> moves;
+    for (Control* c : f.Controls()) {
+        c->MouseMove = [&moves, c](int16_t Button, int16_t, float X, float Y) {
+            Move& m = moves[c->Name()];
+            ++m.count;
+            m.button = Button;
+            m.x = X;
+            m.y = Y;
+        };
+    }
+    QWindow* window = internal::window(f)->windowHandle();
+    ASSERT_NE(window, nullptr);
+    Control* const kinds[] = {&f.lbCaption, &f.tbSingle,   &f.tbMulti,  &f.cmdOk,    &f.chkOption,
+                              &f.optChoice, &f.lstItems,   &f.HScroll,  &f.cbList,   &f.imgPicture,
+                              &f.picInner,  &f.picInInner, &f.fraOuter, &f.picOuter};
+    for (Control* c : kinds) {
+        SCOPED_TRACE(qPrintable(c->Name()));
+        moves.clear();
+        QWidget* widget = internal::widget(*c);
+        // Off the frame's and the outer picture's own children, into a corner of the container.
+        const QRect r = widget->rect();
+        const QPoint local = c == &f.fraOuter || c == &f.picOuter ? QPoint(r.right() - 4, r.bottom() - 4) : r.center();
+        QTest::mouseMove(window, widget->mapTo(internal::window(f), local));
+        QApplication::processEvents();
+        EXPECT_GE(moves[c->Name()].count, 1);
+        EXPECT_EQ(moves[c->Name()].button, 0);
+        EXPECT_EQ(moves.size(), 1u) << "a container raised it too";
+    }
+    // The place is in the control's own scale: a picture box's twips from its inside corner.
+    moves.clear();
+    QWidget* inner = internal::widget(f.picInInner);
+    const QPoint corner = inner->mapTo(internal::window(f), QPoint(0, 0));
+    QTest::mouseMove(window, corner + QPoint(20, 10));
+    QApplication::processEvents();
+    const QPoint client = inner->findChild<QWidget*>(QStringLiteral("client"))
+                              ? inner->findChild<QWidget*>(QStringLiteral("client"))->mapTo(inner, QPoint(0, 0))
+                              : QPoint(0, 0);
+    EXPECT_EQ(moves["picInInner"].x, float((20 - client.x()) * 15));
+    EXPECT_EQ(moves["picInInner"].y, float((10 - client.y()) * 15));
 }
