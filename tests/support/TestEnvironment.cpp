@@ -10,6 +10,8 @@
 #include "platform/runtime/OleDate.h"
 #include "platform/runtime/Random.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QLocale>
@@ -135,5 +137,13 @@ void endTest()
 
 QString sourceDir() { return QStringLiteral(PROJECT_SOURCE_DIR); }
 QString binaryDir() { return QStringLiteral(PROJECT_BINARY_DIR); }
+
+bool waitUntil(const std::function<bool()>& done, int ms)
+{
+    QDeadlineTimer deadline(ms);
+    while (!done() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return done();
+}
 
 } // namespace testenv

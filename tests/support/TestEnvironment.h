@@ -24,6 +24,9 @@ QString tempDir();
 // it. Each test gets a new one (beginTest).
 QString configDir();
 
+// Runs the event loop until `done` holds; false when it still does not after `ms`.
+bool waitUntil(const std::function<bool()>& done, int ms = 10000);
+
 // A new empty folder below tempDir().
 QString makeTempSubdir(const QString& name);
 

@@ -2,21 +2,15 @@
 // Waiting for the planner's real window: the event loop runs until a condition holds, and the browser
 // pane is asked whether the rendered page it shows holds a text.
 #include "planner/frmMain.h"
+#include "tests/support/TestEnvironment.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QString>
 #include <functional>
 
 namespace plannerui {
 
-inline bool waitUntil(const std::function<bool()>& done, int ms = 30000)
-{
-    QDeadlineTimer deadline(ms);
-    while (!done() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return done();
-}
+inline bool waitUntil(const std::function<bool()>& done, int ms = 30000) { return testenv::waitUntil(done, ms); }
 
 // True when the pane shows a rendered page ("fw....tmp"), has finished loading it, and its markup
 // holds `marker`.

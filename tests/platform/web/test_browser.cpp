@@ -2,7 +2,6 @@
 #include "tests/support/TestEnvironment.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QDropEvent>
 #include <QFile>
@@ -16,13 +15,7 @@ using namespace platform::web;
 
 namespace {
 
-bool waitUntil(const std::function<bool()>& done, int ms = 20000)
-{
-    QDeadlineTimer deadline(ms);
-    while (!done() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return done();
-}
+bool waitUntil(const std::function<bool()>& done, int ms = 20000) { return testenv::waitUntil(done, ms); }
 
 QString writePage(const QString& name, const QByteArray& html)
 {

@@ -22,15 +22,9 @@
 
 using namespace previewtest;
 
-namespace {
+using testenv::waitUntil;
 
-bool waitUntil(const std::function<bool()>& done, int ms = 10000)
-{
-    QDeadlineTimer deadline(ms);
-    while (!done() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return done();
-}
+namespace {
 
 class DesktopDialogs : public PreviewWindowTest {
 protected:

@@ -29,15 +29,9 @@
 using namespace previewtest;
 using namespace PreviewGlobals;
 
-namespace {
+using testenv::waitUntil;
 
-bool waitUntil(const std::function<bool()>& done, int ms = 10000)
-{
-    QDeadlineTimer deadline(ms);
-    while (!done() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return done();
-}
+namespace {
 
 // Polls until `find` gives a widget that is shown on the display, then calls `act` with it; `act`
 // gives the milliseconds after which it is called again while the widget stays (0: once only).

@@ -26,15 +26,9 @@
 using namespace previewtest;
 using namespace PreviewGlobals;
 
-namespace {
+using testenv::waitUntil;
 
-bool waitUntil(const std::function<bool()>& done, int ms = 10000)
-{
-    QDeadlineTimer deadline(ms);
-    while (!done() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return done();
-}
+namespace {
 
 // Puts an option back however the test ends.
 class OptionGuard {
