@@ -117,6 +117,11 @@ PictureBox* pictureBoxFromHdc(int64_t hdc) { return handles().value(hdc).box; }
 
 QWidget* widget(const Control& control) { return control.impl().widget.data(); }
 
+bool takesFocusNow(const QWidget* w)
+{
+    return w && (w->focusPolicy() & Qt::TabFocus) && !w->isWindow() && w->isVisible() && w->isEnabled();
+}
+
 namespace {
 std::optional<QPoint>& cursorOverride()
 {

@@ -73,14 +73,6 @@ int px(float twips) { return int(std::lround(twips / Screen::TwipsPerPixelX()));
 
 namespace {
 
-// Whether the user could put the focus on a control now: a kind that takes it, shown and enabled,
-// its containers too.
-bool canTakeFocus(const Control& c)
-{
-    QWidget* w = internal::widget(c);
-    return w && (w->focusPolicy() & Qt::TabFocus) && !w->isWindow() && w->isVisible() && w->isEnabled();
-}
-
 // The widget of a label. Its caption shows the access key underlined, always, and the key gives the
 // focus to the next control after the label in the tab order (the order of the form's controls, in
 // which their windows are made) that can take it. A label is drawn by its own Enabled: one on a
@@ -169,7 +161,7 @@ private:
             return;
         for (int step = 1; step < count; ++step) {
             Control& next = controls((self + step) % count);
-            if (!canTakeFocus(next))
+            if (!internal::takesFocusNow(internal::widget(next)))
                 continue;
             window()->setAttribute(Qt::WA_KeyboardFocusChange);
             internal::widget(next)->setFocus(Qt::ShortcutFocusReason);

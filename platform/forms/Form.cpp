@@ -1662,7 +1662,7 @@ void Form::SetFocus()
     if (!canTake(last)) {
         last = nullptr;
         for (QWidget* c = w->nextInFocusChain(); c && c != w; c = c->nextInFocusChain()) {
-            if (canTake(c) && (c->focusPolicy() & Qt::TabFocus)) {
+            if (canTake(c) && internal::takesFocusNow(c)) {
                 last = c;
                 break;
             }

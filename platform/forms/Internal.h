@@ -149,6 +149,9 @@ void unregisterHandle(int64_t handle);
 
 QWidget* widget(const Control& control);
 QWidget* window(const Form& form);  // the form's top-level window (null while not loaded)
+// Whether the user could put the focus on this widget now with Tab: a kind that takes it, shown and
+// enabled (its containers too), not a window of its own.
+bool takesFocusNow(const QWidget* w);
 // True while the layer runs a form's handler from inside the toolkit's own handling of a window
 // event (activation, paint, close, resize, state change), where nothing may pump events.
 bool insideToolkitEvent();

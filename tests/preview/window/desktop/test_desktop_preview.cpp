@@ -8,6 +8,7 @@
 #include "preview/window/frmTrayIcon.h"
 #include "tests/preview/control/ControlTestSupport.h"
 #include "tests/preview/window/PreviewWindowFixture.h"
+#include "tests/preview/window/desktop/DesktopPreviewHelpers.h"
 #include "tests/support/DesktopSession.h"
 
 #include <QAction>
@@ -29,6 +30,7 @@
 using namespace previewtest;
 using namespace PreviewGlobals;
 
+using namespace desktoptest;
 using testenv::waitUntil;
 
 namespace {
@@ -198,14 +200,6 @@ protected:
         settle(300);
     }
 
-    QPoint iconCentre()
-    {
-        forms::NotifyIcon* icon = frmTrayIcon::instance().notifyIcon();
-        if (!icon)
-            return {};
-        waitUntil([&] { return !icon->geometry().isEmpty(); });
-        return icon->geometry().center();
-    }
 };
 
 // A desktop whose notification area has gone: a minimised preview stays minimised in the task bar.
@@ -233,7 +227,7 @@ TEST_F(DesktopPreview, TheTrayIconRestoresAndItsMenuExits)
     showOnDesktop(2);
     frmTrayIcon& tray = frmTrayIcon::instance();
     ASSERT_TRUE(tray.IconAdded());
-    const QPoint icon = iconCentre();
+    const QPoint icon = trayIconCentre();
     ASSERT_FALSE(icon.isNull()) << "the tray shows no icon";
     EXPECT_EQ(tray.notifyIcon()->toolTip(), "Print Preview");
     EXPECT_FALSE(w.ShowInTaskbar());
@@ -261,16 +255,8 @@ TEST_F(DesktopPreview, TheTrayIconRestoresAndItsMenuExits)
         [&menuShown](QWidget* popup) {
             menuShown = true;
             auto* menu = qobject_cast<QMenu*>(popup);
-            for (QAction* action : menu ? menu->actions() : QList<QAction*>()) {
-                if (action->text().remove(QLatin1Char('&')) == QLatin1String("Exit")) {
-                    const QPoint at = menu->mapToGlobal(menu->actionGeometry(action).center());
-                    desktop::xdotoolLater({QStringLiteral("mousemove"), QString::number(at.x()),
-                                           QString::number(at.y()), QStringLiteral("click"), QStringLiteral("1")},
-                                          200);
-                    return 2000;
-                }
-            }
-            return 0;  // no Exit in the menu: the wait below fails
+            // No Exit in the menu: the wait below fails.
+            return menu && clickMenuEntryLater(*menu, QStringLiteral("Exit")) ? 2000 : 0;
         });
     // A right-click that the tray has not passed on, or whose menu closed before it showed, is given
     // again.
@@ -292,7 +278,7 @@ TEST_F(DesktopPreview, TheWindowOpensCentredAndComesBackInItsNormalSize)
 {
     showOnDesktop(2);
     expectCentredInDesignSize("first show");
-    const QPoint icon = iconCentre();
+    const QPoint icon = trayIconCentre();
     ASSERT_FALSE(icon.isNull()) << "the tray shows no icon";
 
     minimiseIntoTheTray();
@@ -305,7 +291,7 @@ TEST_F(DesktopPreview, TheWindowOpensCentredAndComesBackInItsNormalSize)
     ASSERT_TRUE(waitUntil([&] { return w.WindowState() == forms::vbMaximized; }));
     settle(300);
     minimiseIntoTheTray();
-    desktop::click(iconCentre(), 1, 2);
+    desktop::click(trayIconCentre(), 1, 2);
     expectCentredInDesignSize("restored by a double-click from the maximised state");
 
     // Maximised by the window manager and put back by code.
@@ -482,27 +468,6 @@ TEST_F(DesktopPreviewWithoutTray, AMinimisedPreviewHoldsTheDocumentButNotTheProp
 
 namespace {
 
-// The centre of the part of a page picture that shows inside the container, in screen pixels.
-QPoint shownCentre(frmPreview& w, forms::Control& picture)
-{
-    QWidget* shown = forms::internal::widget(picture);
-    QWidget* container = forms::internal::widget(w.Container);
-    const QRect inside = QRect(shown->mapTo(container, QPoint(0, 0)), shown->size()).intersected(container->rect());
-    return container->mapToGlobal(inside.center());
-}
-
-// Puts an option back however the test ends.
-class OptionGuard {
-public:
-    explicit OptionGuard(bool& option) : m_option(option), m_was(option) {}
-    ~OptionGuard() { m_option = m_was; }
-    OptionGuard(const OptionGuard&) = delete;
-    OptionGuard& operator=(const OptionGuard&) = delete;
-
-private:
-    bool& m_option;
-    bool m_was;
-};
 
 } // namespace
 

@@ -5,6 +5,7 @@
 #include "platform/forms/NotifyIcon.h"
 #include "preview/window/frmTrayIcon.h"
 #include "tests/preview/window/PreviewWindowFixture.h"
+#include "tests/preview/window/desktop/DesktopPreviewHelpers.h"
 #include "tests/support/DesktopSession.h"
 
 #include <QAction>
@@ -26,22 +27,10 @@
 using namespace previewtest;
 using namespace PreviewGlobals;
 
+using namespace desktoptest;
 using testenv::waitUntil;
 
 namespace {
-
-// Puts an option back however the test ends.
-class OptionGuard {
-public:
-    explicit OptionGuard(bool& option) : m_option(option), m_was(option) {}
-    ~OptionGuard() { m_option = m_was; }
-    OptionGuard(const OptionGuard&) = delete;
-    OptionGuard& operator=(const OptionGuard&) = delete;
-
-private:
-    bool& m_option;
-    bool m_was;
-};
 
 class DesktopRestore : public PreviewWindowTest {
 protected:
@@ -83,14 +72,6 @@ protected:
         settle(300);
     }
 
-    QPoint iconCentre()
-    {
-        forms::NotifyIcon* icon = frmTrayIcon::instance().notifyIcon();
-        if (!icon)
-            return {};
-        waitUntil([&] { return !icon->geometry().isEmpty(); });
-        return icon->geometry().center();
-    }
 
     // Back in front and holding the keyboard.
     bool restoredAndActive()
@@ -103,7 +84,7 @@ protected:
     // A double-click on the icon; given again when the tray did not pass the first on as one.
     void restoreByDoubleClick()
     {
-        const QPoint icon = iconCentre();
+        const QPoint icon = trayIconCentre();
         ASSERT_FALSE(icon.isNull()) << "the tray shows no icon";
         for (int attempt = 0; attempt < 3 && !w.Visible(); ++attempt) {
             desktop::click(icon, 1, 2);
@@ -116,7 +97,7 @@ protected:
     // The icon's menu, opened with the right button, and its Restore clicked with the mouse.
     void restoreByTheMenu()
     {
-        const QPoint icon = iconCentre();
+        const QPoint icon = trayIconCentre();
         ASSERT_FALSE(icon.isNull()) << "the tray shows no icon";
         bool menuShown = false;
         QTimer chooser;
@@ -125,14 +106,7 @@ protected:
             if (!menu || !menu->isVisible() || !menu->windowHandle() || !menu->windowHandle()->isExposed())
                 return;
             menuShown = true;
-            for (QAction* action : menu->actions()) {
-                if (action->text().remove(QLatin1Char('&')) == QLatin1String("Restore")) {
-                    const QPoint at = menu->mapToGlobal(menu->actionGeometry(action).center());
-                    desktop::xdotoolLater({QStringLiteral("mousemove"), QString::number(at.x()),
-                                           QString::number(at.y()), QStringLiteral("click"), QStringLiteral("1")},
-                                          200);
-                }
-            }
+            clickMenuEntryLater(*menu, QStringLiteral("Restore"));
         };
         auto next = std::make_shared<QDeadlineTimer>(0);
         QObject::connect(&chooser, &QTimer::timeout, [clickRestore, next] {
@@ -204,14 +178,6 @@ void hoverTo(QPoint at)
     }
 }
 
-// The centre of the part of a page picture that shows inside the container, in screen pixels.
-QPoint shownCentre(frmPreview& w, forms::Control& picture)
-{
-    QWidget* shown = forms::internal::widget(picture);
-    QWidget* container = forms::internal::widget(w.Container);
-    const QRect inside = QRect(shown->mapTo(container, QPoint(0, 0)), shown->size()).intersected(container->rect());
-    return container->mapToGlobal(inside.center());
-}
 
 } // namespace
 
@@ -244,7 +210,7 @@ TEST_F(DesktopRestore, ThePageKeysWorkAtOnceAfterARestoreFromTheTray)
     w.setWindowState(forms::vbMaximized);
     ASSERT_TRUE(waitUntil([&] { return w.WindowState() == forms::vbMaximized; }));
     settle(300);
-    desktop::click(iconCentre(), 1, 2);
+    desktop::click(trayIconCentre(), 1, 2);
     ASSERT_TRUE(restoredAndActive());
     settle(300);
     resize(9480, 6795);
